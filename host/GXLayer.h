@@ -1,0 +1,116 @@
+#pragma once
+
+#include "GXFeature.h"
+#include "GXFields.h"
+#include "GXRender.h"
+
+#include <vector>
+
+namespace VTObjects {
+
+class VTHOST_EXPORT GXCoordinateSystem : public GXRefBase
+{
+public:
+    explicit GXCoordinateSystem(const GXString& name = GXString());
+    GXString GetName() const;
+
+private:
+    GXString m_name;
+};
+
+/// A table of features with a field list; the data source of feature layers.
+class VTHOST_EXPORT GXFeatureTable : public GXRefBase
+{
+public:
+    /// Table types; a plain attribute table cannot be drawn as a layer.
+    enum TableType { TT_MEMORY = 1, TT_SHAPE = 2, TT_ATTRIBUTE = 5 };
+
+    GXFeatureTable(const GXString& name, int tableType, int layerType, GXFields* fields);
+
+    GXString GetName() const;
+    int GetTableType() const;
+    /// Layer-type code of the shapes the table holds (GXLayer::LayerType).
+    int GetLayerType() const;
+    GXRefPtr<GXFields> GetFields() const;
+
+    void AddFeature(GXFeature* feature);
+    long long GetFeatureCount() const;
+    /// A cursor over the features that the filter selects (all, for an empty filter).
+    GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const;
+
+private:
+    GXString m_name;
+    int m_tableType;
+    int m_layerType;
+    GXRefPtr<GXFields> m_fields;
+    std::vector<GXRefPtr<GXFeature>> m_features;
+};
+
+class VTHOST_EXPORT GXLayer : public GXRefBase
+{
+public:
+    enum LayerType { LT_UNKNOWN = 0, LT_POINT = 1, LT_MULTIPOINT = 2, LT_POLYLINE = 3, LT_POLYGON = 4 };
+
+    GXLayer();
+    GXString GetLayerName() const;
+    void SetLayerName(const GXString& name);
+    /// Unique for the life of the process; decides layer identity.
+    long long GetLayerId() const;
+    virtual bool IsVectorLayer() const;
+
+private:
+    GXString m_name;
+    long long m_id;
+};
+
+class VTHOST_EXPORT GXFeatureLayer : public GXLayer
+{
+public:
+    GXFeatureLayer();
+    bool IsVectorLayer() const override;
+
+    virtual GXString GetClassNameStr() const;
+    int GetLayerType() const;
+    /// Name of the table the layer reads; empty without a data source.
+    GXString GetTableName() const;
+    /// The table's field list, or null without a data source.
+    GXRefPtr<GXFields> GetFields() const;
+
+    /// Makes the table the layer's data source; the layer takes the table's
+    /// name when it has none yet.
+    void SetDatasource(GXFeatureTable* table);
+    GXRefPtr<GXFeatureTable> GetDatasource() const;
+
+    virtual GXRefPtr<GXRender> GetRender() const;
+    void SetSymbolRender(GXRender* render);
+    /// The layer's own style for features no renderer category covers.
+    GXRefPtr<GXStyle> GetDefaultStyle() const;
+
+    /// The layer's own query filter (selects every feature).
+    GXRefPtr<GXQueryFilter> query_filter() const;
+    virtual GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const;
+
+    /// A new, empty in-memory layer with that name, layer type and fields.
+    static GXRefPtr<GXFeatureLayer> CreateMemoryLayer(const GXString& name, int layerType, GXFields* fields,
+                                                      GXCoordinateSystem* spatialReference);
+
+private:
+    GXRefPtr<GXFeatureTable> m_table;
+    GXRefPtr<GXRender> m_render;
+    mutable GXRefPtr<GXStyle> m_defaultStyle;
+    GXRefPtr<GXQueryFilter> m_filter;
+};
+
+/// The host's in-memory feature layer.
+class VTHOST_EXPORT GXMemoryFeatureLayer : public GXFeatureLayer
+{
+public:
+    GXString GetClassNameStr() const override;
+    GXRefPtr<GXCoordinateSystem> GetSpatialReference() const;
+    void SetSpatialReference(GXCoordinateSystem* spatialReference);
+
+private:
+    GXRefPtr<GXCoordinateSystem> m_spatialReference;
+};
+
+} // namespace VTObjects

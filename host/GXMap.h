@@ -1,0 +1,43 @@
+#pragma once
+
+#include "GXLayer.h"
+
+#include <vector>
+
+namespace VTObjects {
+
+class VTHOST_EXPORT GXMap : public GXRefBase
+{
+public:
+    GXMap();
+
+    /// The map's layers in drawing order (bottom first). The flag asks for
+    /// layers nested in groups too; this host has no groups.
+    std::vector<GXRefPtr<GXLayer>> GetLayers(bool recursive) const;
+    void AddLayer(GXLayer* layer);
+    void RemoveLayer(GXLayer* layer);
+
+    GXRefPtr<GXLayer> GetCurrentLayer() const;
+    void SetCurrentLayer(GXLayer* layer);
+
+    GXRefPtr<GXCoordinateSystem> GetSpatialReference() const;
+    void SetSpatialReference(GXCoordinateSystem* spatialReference);
+
+private:
+    std::vector<GXRefPtr<GXLayer>> m_layers;
+    GXRefPtr<GXLayer> m_currentLayer;
+    GXRefPtr<GXCoordinateSystem> m_spatialReference;
+};
+
+/// A view of a map: which map, and which part of it is shown.
+class VTHOST_EXPORT GXMapView : public GXRefBase
+{
+public:
+    GXMap* GetMap() const;
+    void SetMap(GXMap* map);
+
+private:
+    GXRefPtr<GXMap> m_map;
+};
+
+} // namespace VTObjects

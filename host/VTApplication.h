@@ -1,0 +1,20 @@
+#pragma once
+
+#include "VTHostExport.h"
+
+#include <QIcon>
+#include <QString>
+
+/// Application-wide services of the host.
+class VTHOST_EXPORT VTApplication
+{
+public:
+    /// An icon of the host's theme by theme-relative name, such as "/Find.png".
+    static QIcon getThemeIcon(const QString& name);
+    /// Path of the host's settings file (INI format).
+    static QString vtgisSettingsFilePath();
+
+    static QString themeFolder();
+    static void setThemeFolder(const QString& folder);
+    static void setSettingsFilePath(const QString& path);
+};

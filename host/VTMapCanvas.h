@@ -1,0 +1,54 @@
+#pragma once
+
+#include "VTObjects.h"
+
+#include <QWidget>
+
+/// The host's map canvas: draws a map view and passes pointer input to its
+/// current tool.
+class VTHOST_EXPORT VTMapCanvas : public QWidget, public VTObjects::GXToolBuddy
+{
+public:
+    /// Canvas modes; symbolic mapping runs only in map mode.
+    enum Mode { ModeLayout = 0, ModeMap = 1 };
+
+    explicit VTMapCanvas(QWidget* parent = nullptr);
+    ~VTMapCanvas() override;
+
+    int getMode() const;
+    void setMode(int mode);
+
+    /// The current tool, or null.
+    VTObjects::GXTool* getMapTool() const;
+
+    VTObjects::GXMapView* GetMapView() override;
+    void SetCurrentTool(VTObjects::GXTool* tool) override;
+    void Refresh() override;
+
+    void setMapView(VTObjects::GXMapView* view);
+    /// How often Refresh was asked for since the canvas was made.
+    int redrawRequestCount() const;
+
+    /// Visible part of the map, in map units.
+    QRectF extent() const;
+    void setExtent(const QRectF& extent);
+    /// Shows every feature of the map.
+    void zoomToFullExtent();
+    QPointF toMap(const QPointF& pixel) const;
+    QPointF toScreen(const QPointF& mapPoint) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    int m_mode = ModeMap;
+    VTObjects::GXRefPtr<VTObjects::GXMapView> m_view;
+    VTObjects::GXRefPtr<VTObjects::GXTool> m_tool;
+    int m_redrawRequests = 0;
+    QRectF m_extent{0.0, 0.0, 1000.0, 1000.0};
+};

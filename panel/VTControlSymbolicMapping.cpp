@@ -1,0 +1,57 @@
+#include "VTControlSymbolicMapping.h"
+#include "ui_VTControlSymbolicMappingBase.h"
+
+#include "VTApplication.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QStandardItemModel>
+
+// Resources live in this library; a host linking it statically must still
+// find ":/icon/...".
+static void initPanelResources() { Q_INIT_RESOURCE(icons); }
+
+VTControlSymbolicMapping::VTControlSymbolicMapping(VTMapInfoProvider* provider, QWidget* parent)
+    : QDockWidget(parent, Qt::WindowFlags()),
+      ui(new Ui::VTControlSymbolicMappingBase),
+      m_mapInfoProvider(provider)
+{
+    initPanelResources();
+    ui->setupUi(this);
+
+    ui->pushButton->setIcon(VTApplication::getThemeIcon(QStringLiteral("/Find.png")));
+    ui->pushButton->setToolTip(tr("Search"));
+    ui->lineEdit->setPlaceholderText(tr("Please enter keywords"));
+
+    m_geometryIcons.clear();
+    m_geometryIcons.insert(0, QIcon(QStringLiteral(":/icon/parentnode.png")));
+    m_geometryIcons.insert(1, QIcon(QStringLiteral(":/icon/point.png")));
+    m_geometryIcons.insert(2, QIcon(QStringLiteral(":/icon/point.png")));
+    m_geometryIcons.insert(3, QIcon(QStringLiteral(":/icon/line.png")));
+    m_geometryIcons.insert(4, QIcon(QStringLiteral(":/icon/polygon.png")));
+
+    initUi();
+    createTemplatesMenu();
+    setupConnections();
+}
+
+VTControlSymbolicMapping::~VTControlSymbolicMapping() { delete ui; }
+
+void VTControlSymbolicMapping::initUi()
+{
+    m_model = new QStandardItemModel(0, 1, this);
+    ui->treeView->setUniformRowHeights(true);
+    ui->treeView->setModel(m_model);
+    scanTemplateFolder();
+}
+
+void VTControlSymbolicMapping::setupConnections()
+{
+    connect(this, SIGNAL(visibilityChanged(bool)), this, SLOT(onVisibilityChanged(bool)));
+    connect(ui->pushButton, SIGNAL(clicked(bool)), this, SLOT(onFind()));
+    connect(ui->treeView, SIGNAL(doubleClicked(QModelIndex)), this, SLOT(onTreeViewDoubleClicked(QModelIndex)));
+    connect(ui->treeView, SIGNAL(customContextMenuRequested(QPoint)), this, SLOT(onContextMenuRequested(QPoint)));
+    connect(ui->lineEdit, SIGNAL(textChanged(QString)), this, SLOT(resetFindPos()));
+    connect(ui->treeView->selectionModel(), SIGNAL(currentChanged(QModelIndex, QModelIndex)), this,
+            SLOT(onCurrentChanged(QModelIndex, QModelIndex)));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "vtcontrolsymbolicmapping_export.h"
+
+#include "TemplateInfo.h"
+
+#include <QDockWidget>
+#include <QIcon>
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
+#include <QPixmap>
+#include <QString>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QPoint;
+class QStandardItem;
+class QStandardItemModel;
+class VTMapInfoProvider;
+class VTSymbolicManager;
+
+namespace Ui {
+class VTControlSymbolicMappingBase;
+}
+
+/// Dock panel for symbolic mapping: lists the feature classes of a template,
+/// shows their symbols, and prepares the host's map and capture tool for the
+/// class the user picks.
+class VTCONTROLSYMBOLICMAPPING_EXPORT VTControlSymbolicMapping : public QDockWidget
+{
+    Q_OBJECT
+    friend class VTSymbolicManager;
+    friend struct VTControlSymbolicMappingTestAccess;
+
+public:
+    /// Builds the panel and opens the template whose name sorts first.
+    /// provider may be null; it is kept, never deleted, and not called here.
+    VTControlSymbolicMapping(VTMapInfoProvider* provider, QWidget* parent);
+    ~VTControlSymbolicMapping() override;
+
+private slots:
+    void onFind();
+    void resetFindPos();
+    void onTreeViewDoubleClicked(QModelIndex index);
+    void onContextMenuRequested(QPoint pos);
+    void onTemplateTriggered(QAction* action);
+    void onImportTemplate();
+    void onNewTemplate();
+    void onDeleteTemplate();
+    void onManagementTemplate();
+    void onVisibilityChanged(bool visible);
+    void onCurrentChanged(QModelIndex current, QModelIndex previous);
+    void onStyleButtonClicked();
+
+private:
+    Q_DISABLE_COPY(VTControlSymbolicMapping)
+
+    void initUi();
+    void setupConnections();
+
+    // Template folder and menu.
+    static QString templateFolder();
+    void scanTemplateFolder();
+    void createTemplatesMenu();
+
+    // Template files.
+    TemplateInfo readXml(QStandardItemModel* model, const QString& path, bool checkable);
+    bool writeXml(QStandardItemModel* model, const TemplateInfo& info, const QString& path);
+
+    // Symbol palette and mapping.
+    QString openSymbolDbName() const;
+    void removePalette();
+    QPixmap cursorQPixmap(const QString& code, const QString& name);
+
+    Ui::VTControlSymbolicMappingBase* ui;
+    VTMapInfoProvider* m_mapInfoProvider;
+    QMap<int, QIcon> m_geometryIcons;
+    QStandardItemModel* m_model = nullptr;
+    QMenu* m_templateMenu = nullptr;
+    QAction* m_separatorAction = nullptr;
+    QActionGroup* m_templateGroup = nullptr;
+    QMap<QString, QString> m_templateFiles;
+    QMap<QString, TemplateInfo> m_templateInfos;
+    QList<QStandardItem*> m_findResults;
+    QString m_findKeyword;
+    int m_findPos = -1;
+};

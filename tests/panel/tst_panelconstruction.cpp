@@ -1,0 +1,198 @@
+#include "PanelAccess.h"
+#include "TestSupport.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <memory>
+
+using testsupport::HostEnvironment;
+
+class tst_PanelConstruction : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<HostEnvironment>();
+        QDir().mkpath(m_env->dir() + "/theme");
+        QImage find(16, 16, QImage::Format_ARGB32);
+        find.fill(Qt::red);
+        find.save(m_env->dir() + "/theme/Find.png");
+        QDir(testsupport::TemplateFolder::path()).removeRecursively();
+        m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+    }
+    void cleanup()
+    {
+        m_panel.reset();
+        m_env.reset();
+    }
+
+    void withoutProviderOrTemplateFolderThePanelIsEmpty()
+    {
+        VTControlSymbolicMappingTestAccess access(m_panel.get());
+        QCOMPARE(access.provider(), nullptr);
+        QVERIFY(access.model());
+        QCOMPARE(access.model()->rowCount(), 0);
+        QCOMPARE(access.model()->columnCount(), 1);
+        QVERIFY(access.templateFiles().isEmpty());
+        QVERIFY(access.templateInfos().isEmpty());
+        QCOMPARE(access.findPos(), -1);
+        auto* tree = m_panel->findChild<QTreeView*>("treeView");
+        QCOMPARE(tree->model(), access.model());
+        QVERIFY(!tree->currentIndex().isValid());
+    }
+
+    void formIsLaidOut_data()
+    {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("title") << "" << "windowTitle" << QVariant("Symbolic mapping");
+        QTest::newRow("panel name") << "" << "objectName" << QVariant("VTControlSymbolicMappingBase");
+        QTest::newRow("template text") << "toolButton" << "text" << QVariant("Template");
+        QTest::newRow("template popup") << "toolButton" << "popupMode" << QVariant(int(QToolButton::MenuButtonPopup));
+        QTest::newRow("template style") << "toolButton" << "toolButtonStyle" << QVariant(int(Qt::ToolButtonTextBesideIcon));
+        QTest::newRow("template arrow") << "toolButton" << "arrowType" << QVariant(int(Qt::NoArrow));
+        QTest::newRow("template icon size") << "toolButton" << "iconSize" << QVariant(QSize(20, 20));
+        QTest::newRow("template min size") << "toolButton" << "minimumSize" << QVariant(QSize(0, 23));
+        QTest::newRow("search placeholder") << "lineEdit" << "placeholderText" << QVariant("Please enter keywords");
+        QTest::newRow("search min size") << "lineEdit" << "minimumSize" << QVariant(QSize(0, 23));
+        QTest::newRow("search tip") << "pushButton" << "toolTip" << QVariant("Search");
+        QTest::newRow("search text") << "pushButton" << "text" << QVariant(QString());
+        QTest::newRow("search max size") << "pushButton" << "maximumSize" << QVariant(QSize(23, 16777215));
+        QTest::newRow("tree header") << "treeView" << "headerHidden" << QVariant(true);
+        QTest::newRow("tree menu") << "treeView" << "contextMenuPolicy" << QVariant(int(Qt::CustomContextMenu));
+        QTest::newRow("tree edit") << "treeView" << "editTriggers" << QVariant(int(QAbstractItemView::NoEditTriggers));
+        QTest::newRow("tree drag") << "treeView" << "dragEnabled" << QVariant(false);
+        QTest::newRow("tree drop") << "treeView" << "dragDropMode" << QVariant(int(QAbstractItemView::NoDragDrop));
+        QTest::newRow("tree icons") << "treeView" << "iconSize" << QVariant(QSize(16, 16));
+        QTest::newRow("tree rows") << "treeView" << "uniformRowHeights" << QVariant(true);
+        QTest::newRow("palette menu") << "scrollArea" << "contextMenuPolicy" << QVariant(int(Qt::CustomContextMenu));
+        QTest::newRow("palette resizable") << "scrollArea" << "widgetResizable" << QVariant(true);
+    }
+    void formIsLaidOut()
+    {
+        QFETCH(QString, objectName);
+        QFETCH(QString, property);
+        QFETCH(QVariant, expected);
+        QObject* object = objectName.isEmpty() ? m_panel.get() : m_panel->findChild<QObject*>(objectName);
+        QVERIFY2(object, qPrintable(objectName));
+        QVariant actual = object->property(qPrintable(property));
+        if (actual.userType() != expected.userType() && expected.userType() == QMetaType::Int)
+            actual.convert(QMetaType::Int);
+        QCOMPARE(actual, expected);
+    }
+
+    void formWidgetsAndIcons()
+    {
+        auto* tree = m_panel->findChild<QTreeView*>("treeView");
+        auto* area = m_panel->findChild<QScrollArea*>("scrollArea");
+        QCOMPARE(tree->sizePolicy().verticalStretch(), 5);
+        QCOMPARE(area->sizePolicy().verticalStretch(), 3);
+        QCOMPARE(tree->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+        QCOMPARE(area->widget()->objectName(), QString("symbolWidget"));
+        QCOMPARE(m_panel->widget()->objectName(), QString("dockWidgetContents"));
+
+        const QImage search = m_panel->findChild<QPushButton*>("pushButton")->icon().pixmap(16, 16).toImage();
+        QCOMPARE(search.pixelColor(8, 8), QColor(Qt::red));
+        QVERIFY(!m_panel->findChild<QToolButton*>("toolButton")->icon().isNull());
+
+        VTControlSymbolicMappingTestAccess access(m_panel.get());
+        QCOMPARE(access.geometryIcons().keys(), (QList<int>{0, 1, 2, 3, 4}));
+        QCOMPARE(access.geometryIcons().value(1).cacheKey(), access.geometryIcons().value(1).cacheKey());
+        for (const int key : access.geometryIcons().keys())
+            QCOMPARE(access.geometryIcons().value(key).availableSizes().value(0), QSize(16, 16));
+    }
+
+    void treeAndPaletteShareHeightFiveToThree()
+    {
+        QMainWindow window;
+        VTControlSymbolicMapping* panel = m_panel.release();
+        window.addDockWidget(Qt::LeftDockWidgetArea, panel);
+        window.resize(400, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* tree = panel->findChild<QTreeView*>("treeView");
+        auto* area = panel->findChild<QScrollArea*>("scrollArea");
+        const double ratio = double(tree->height()) / double(area->height());
+        QVERIFY2(qAbs(ratio - 5.0 / 3.0) < 0.05, qPrintable(QString::number(ratio)));
+        QVERIFY(tree->isHeaderHidden());
+    }
+
+    void slotsAreDeclaredInOrder()
+    {
+        const QStringList expected = {"onFind()", "resetFindPos()", "onTreeViewDoubleClicked(QModelIndex)",
+                                      "onContextMenuRequested(QPoint)", "onTemplateTriggered(QAction*)",
+                                      "onImportTemplate()", "onNewTemplate()", "onDeleteTemplate()",
+                                      "onManagementTemplate()", "onVisibilityChanged(bool)",
+                                      "onCurrentChanged(QModelIndex,QModelIndex)", "onStyleButtonClicked()"};
+        const QMetaObject* meta = m_panel->metaObject();
+        QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            const QMetaMethod method = meta->method(meta->methodOffset() + i);
+            QCOMPARE(QString::fromLatin1(method.methodSignature()), expected.at(i));
+            QCOMPARE(method.access(), QMetaMethod::Private);
+            QCOMPARE(method.methodType(), QMetaMethod::Slot);
+        }
+        QVERIFY(m_panel->inherits("QDockWidget"));
+        QVERIFY(m_panel->qt_metacast("VTControlSymbolicMapping"));
+    }
+
+    void signalsAreWired_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::addColumn<QByteArray>("slot");
+        QTest::newRow("visibility") << "" << QByteArray(SIGNAL(visibilityChanged(bool)))
+                                    << QByteArray(SLOT(onVisibilityChanged(bool)));
+        QTest::newRow("search") << "pushButton" << QByteArray(SIGNAL(clicked(bool))) << QByteArray(SLOT(onFind()));
+        QTest::newRow("double click") << "treeView" << QByteArray(SIGNAL(doubleClicked(QModelIndex)))
+                                      << QByteArray(SLOT(onTreeViewDoubleClicked(QModelIndex)));
+        QTest::newRow("context menu") << "treeView" << QByteArray(SIGNAL(customContextMenuRequested(QPoint)))
+                                      << QByteArray(SLOT(onContextMenuRequested(QPoint)));
+        QTest::newRow("search text") << "lineEdit" << QByteArray(SIGNAL(textChanged(QString)))
+                                     << QByteArray(SLOT(resetFindPos()));
+        QTest::newRow("current") << "selection" << QByteArray(SIGNAL(currentChanged(QModelIndex, QModelIndex)))
+                                 << QByteArray(SLOT(onCurrentChanged(QModelIndex, QModelIndex)));
+    }
+    void signalsAreWired()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QByteArray, signal);
+        QFETCH(QByteArray, slot);
+        QObject* source = m_panel.get();
+        if (sender == "selection")
+            source = m_panel->findChild<QTreeView*>("treeView")->selectionModel();
+        else if (!sender.isEmpty())
+            source = m_panel->findChild<QObject*>(sender);
+        // A disconnect succeeds only where a connection was made.
+        QVERIFY(QObject::disconnect(source, signal.constData(), m_panel.get(), slot.constData()));
+        QVERIFY(!QObject::disconnect(source, signal.constData(), m_panel.get(), slot.constData()));
+    }
+
+    void editingTheSearchTextResetsTheSearch()
+    {
+        VTControlSymbolicMappingTestAccess access(m_panel.get());
+        access.findKeyword() = "abc";
+        access.findPos() = 3;
+        m_panel->findChild<QLineEdit*>("lineEdit")->setText("x");
+        QCOMPARE(access.findPos(), -1);
+        QVERIFY(access.findKeyword().isEmpty());
+    }
+
+private:
+    std::unique_ptr<HostEnvironment> m_env;
+    std::unique_ptr<VTControlSymbolicMapping> m_panel;
+};
+
+QTEST_MAIN(tst_PanelConstruction)
+#include "tst_panelconstruction.moc"
