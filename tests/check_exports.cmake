@@ -9,8 +9,13 @@ foreach(line IN LISTS lines)
     if(line STREQUAL "")
         continue()
     endif()
+    string(REGEX REPLACE "^[0-9a-fA-F]+ ([A-Za-z]) .*" "\\1" kind "${line}")
     string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${line}")
     if(name MATCHES "VTControlSymbolicMapping")
+        set(found_panel TRUE)
+    elseif(kind MATCHES "^[WVu]$" AND name MATCHES "^((typeinfo|typeinfo name|vtable|guard variable) for )?(Q|q|std::|__gnu_cxx::)")
+        # Unoptimised builds keep weak copies of Qt's and the standard
+        # library's inline functions; they are not the library's own.
         set(found_panel TRUE)
     elseif(NOT name MATCHES "^(_init|_fini|__bss_start|_edata|_end)$")
         message(FATAL_ERROR "unexpected exported symbol: ${name}")

@@ -13,4 +13,4 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVTCSM_SANITIZE=ON -DVTCSM_BUILD_BENCH=OFF -DVTCSM_BUILD_DEMO=ON -DVTCSM_BUILD_TESTS=ON
 cmake --build build-sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "VTSymbolicField.h"
+
+#include <QDialog>
+#include <QList>
+#include <QModelIndex>
+#include <QString>
+
+class QStandardItem;
+class QStandardItemModel;
+class QTreeView;
+class VTControlSymbolicMapping;
+
+namespace Ui {
+class VTSymbolicManagerBase;
+}
+
+/// Modal dialog that edits one template in a model of its own: the feature
+/// class tree, each class's settings, the template's name and symbol library.
+/// Only saving changes anything outside it.
+class VTSymbolicManager : public QDialog
+{
+    Q_OBJECT
+    friend class VTControlSymbolicMapping;
+    friend struct VTSymbolicManagerTestAccess;
+
+public:
+    /// parent should be the panel; with any other parent the dialog opens
+    /// empty and the commands that need the panel do nothing.
+    VTSymbolicManager(const QString& templatePath, QWidget* parent);
+    ~VTSymbolicManager() override;
+
+    QTreeView* getTreeView() const;
+    /// Fills the settings tables from the node at index, when there is one.
+    void showFeature(const QModelIndex& index);
+
+private slots:
+    void onToolbuttonClicked();
+    void onCurrentChanged(QModelIndex current, QModelIndex previous);
+    void onDown();
+    void onUp();
+    void onNewRootNode();
+    void onInsertNode();
+    void onNewChildNode();
+    void onDeleteNode();
+    void onOk();
+    void onCancel();
+    void onFeatureCellChanged(int row, int column);
+    void onAttributeCellChanged(int row, int column);
+    void onExportTemplate();
+    void onImportTemplate();
+    void onNewTemplate();
+    void onTemplateNameChanged(QString text);
+    void onItemChanged(QStandardItem* item);
+    void onDataset();
+    void onSymbolDb();
+
+private:
+    Q_DISABLE_COPY(VTSymbolicManager)
+
+    void loadTemplate();
+    void setupConnections();
+    void createFixedCells();
+
+    // Settings tables.
+    void loadFeatureSettings(QStandardItem* item);
+    void fillAttributeTable(const QList<VTSymbolicField>& fields, const QString& renderField);
+    void clearFeatureSettings();
+    void applyFeatureCells();
+
+    // Node tree.
+    QStandardItem* currentNode() const;
+    QString nextFeatureCode(const QString& prefix, QStandardItem* parent) const;
+    QStandardItem* newNode(const QString& code) const;
+
+    // Template files. saveTemplate tells whether the file was written.
+    bool saveTemplate();
+
+    Ui::VTSymbolicManagerBase* ui;
+    QStandardItemModel* m_model = nullptr;
+    VTControlSymbolicMapping* m_panel = nullptr;
+    QString m_templatePath;
+    QString m_symbolDb;
+    bool m_modified = false;
+};

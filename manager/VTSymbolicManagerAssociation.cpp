@@ -1,0 +1,5 @@
+#include "VTSymbolicManager.h"
+
+void VTSymbolicManager::onDataset() {}
+
+void VTSymbolicManager::onSymbolDb() {}
