@@ -12,10 +12,10 @@ struct VTControlSymbolicMappingTestAccess
     explicit VTControlSymbolicMappingTestAccess(VTControlSymbolicMapping* panel) : p(panel) {}
     VTControlSymbolicMapping* p;
 
-    QStandardItemModel* model() const { return p->m_model; }
-    QMenu* templateMenu() const { return p->m_templateMenu; }
-    QAction* separatorAction() const { return p->m_separatorAction; }
-    QActionGroup* templateGroup() const { return p->m_templateGroup; }
+    QStandardItemModel*& model() const { return p->m_model; }
+    QMenu*& templateMenu() const { return p->m_templateMenu; }
+    QAction*& separatorAction() const { return p->m_separatorAction; }
+    QActionGroup*& templateGroup() const { return p->m_templateGroup; }
     QMap<QString, QString>& templateFiles() const { return p->m_templateFiles; }
     QMap<QString, TemplateInfo>& templateInfos() const { return p->m_templateInfos; }
     QMap<int, QIcon>& geometryIcons() const { return p->m_geometryIcons; }
