@@ -16,6 +16,10 @@ namespace Ui {
 class VTSymbolicManagerBase;
 }
 
+/// The checked nodes of a manager tree in depth-first pre-order; an
+/// unchecked node hides its whole subtree.
+QList<QStandardItem*> collectCheckedItems(QStandardItemModel* model);
+
 /// Modal dialog that edits one template in a model of its own: the feature
 /// class tree, each class's settings, the template's name and symbol library.
 /// Only saving changes anything outside it.

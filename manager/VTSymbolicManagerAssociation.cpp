@@ -1,5 +1,163 @@
 #include "VTSymbolicManager.h"
 
-void VTSymbolicManager::onDataset() {}
+#include "VTAssociateDatasetDialog.h"
+#include "VTControlSymbolicMapping.h"
+#include "VTSymbolicFeature.h"
 
-void VTSymbolicManager::onSymbolDb() {}
+#include "GXMap.h"
+#include "GXStyle.h"
+#include "VTMapInfoProvider.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStandardItem>
+#include <QStandardItemModel>
+
+using namespace VTObjects;
+
+namespace {
+
+// Fields the host manages itself carry this prefix; templates never fill them.
+const GXString ReservedFieldPrefix(L"VIRAZE_");
+
+// The host's class name of in-memory layers, which have no table of their own.
+const QString MemoryLayerClass = QStringLiteral("GXMemoryFeatureLayer");
+
+void collectChecked(QStandardItem* parent, QList<QStandardItem*>& checked)
+{
+    for (int row = 0; row < parent->rowCount(); ++row) {
+        QStandardItem* item = parent->child(row);
+        if (!item || item->checkState() == Qt::Unchecked)
+            continue;
+        if (item->checkState() == Qt::Checked)
+            checked << item;
+        collectChecked(item, checked);
+    }
+}
+
+VTAssociateDatasetDialog::LayerTable featureLayersOf(const GXMap& map)
+{
+    VTAssociateDatasetDialog::LayerTable table;
+    for (const GXRefPtr<GXLayer>& layer : map.GetLayers(true)) {
+        if (!layer || !layer->IsVectorLayer())
+            continue;
+        const GXRefPtr<GXFeatureLayer> featureLayer = layer.dynamicCast<GXFeatureLayer>();
+        if (featureLayer)
+            table.insert(featureLayer->GetLayerName().toQString(), featureLayer);
+    }
+    return table;
+}
+
+// The fields a template may fill, in the layer's order; renderEntry is the
+// position of the last one named like the render field, or -1.
+QList<VTSymbolicField> acceptedFieldsOf(const GXFields& fields, const QString& renderField, int* renderEntry)
+{
+    QList<VTSymbolicField> accepted;
+    *renderEntry = -1;
+    for (int i = 0; i < fields.GetFieldCount(); ++i) {
+        const GXRefPtr<GXField> field = fields.GetField(i);
+        if (!field || !field->GetEditable() || field->IsGeoField() || field->IsSystemField()
+            || field->GetName().startsWith(ReservedFieldPrefix))
+            continue;
+        VTSymbolicField entry;
+        entry.fieldName = field->GetName().toQString();
+        entry.fieldAliasName = field->GetAliasName().toQString();
+        entry.fieldType = field->GetFieldType();
+        if (entry.fieldName.compare(renderField, Qt::CaseInsensitive) == 0)
+            *renderEntry = accepted.size();
+        accepted << entry;
+    }
+    return accepted;
+}
+
+QString storedDatasetName(const GXFeatureLayer& layer)
+{
+    if (layer.GetClassNameStr().toQString().compare(MemoryLayerClass, Qt::CaseInsensitive) == 0)
+        return layer.GetLayerName().toQString();
+    return layer.GetTableName().toQString();
+}
+
+} // namespace
+
+QList<QStandardItem*> collectCheckedItems(QStandardItemModel* model)
+{
+    QList<QStandardItem*> checked;
+    if (model)
+        collectChecked(model->invisibleRootItem(), checked);
+    return checked;
+}
+
+void VTSymbolicManager::onDataset()
+{
+    GXMap* map = m_panel && m_panel->m_mapInfoProvider ? m_panel->m_mapInfoProvider->getMap() : nullptr;
+    if (!map)
+        return;
+    const QList<QStandardItem*> checked = collectCheckedItems(m_model);
+    if (checked.isEmpty()) {
+        QMessageBox::warning(this, tr("Associate dataset"), tr("No selected node."), QMessageBox::Close);
+        return;
+    }
+
+    VTAssociateDatasetDialog dialog(featureLayersOf(*map), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString renderField = dialog.renderField();
+    const GXRefPtr<GXFeatureLayer> layer = dialog.layerTable().value(dialog.datasetName());
+    const GXRefPtr<GXFields> fields = layer ? layer->GetFields() : nullptr;
+    if (!fields)
+        return;
+
+    int renderEntry = -1;
+    const QList<VTSymbolicField> accepted = acceptedFieldsOf(*fields, renderField, &renderEntry);
+    const QString datasetName = storedDatasetName(*layer);
+    const int type = layer->GetLayerType();
+
+    for (QStandardItem* item : checked) {
+        VTSymbolicFeature feature = featureOf(item);
+        feature.datasetName = datasetName;
+        feature.renderField = renderField;
+        feature.type = type;
+        feature.fields = accepted;
+        if (renderEntry >= 0)
+            feature.fields[renderEntry].value = feature.code;
+        setFeatureOf(item, feature);
+        // Group nodes and top-level nodes keep the icons the tree gave them.
+        if (item->parent() && !item->hasChildren())
+            item->setIcon(m_panel->m_geometryIcons[type]);
+    }
+
+    m_modified = true;
+    QMessageBox::information(this, tr("Associate dataset"), tr("Associated dataset successful."), QMessageBox::Close);
+}
+
+void VTSymbolicManager::onSymbolDb()
+{
+    QMap<QString, GXRefPtr<GXStyleDB>> libraries;
+    for (const GXRefPtr<GXStyleDB>& library : GXStyleSystem::instance.GetStyleDBs()) {
+        if (library)
+            libraries.insert(library->GetName().toQString(), library);
+    }
+    // Only null entries loaded is no library at all: an empty choice must not
+    // clear the template's library.
+    if (libraries.isEmpty())
+        return;
+
+    QInputDialog dialog(this, Qt::Dialog | Qt::WindowCloseButtonHint);
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    dialog.setWindowTitle(tr("Specified symbol library"));
+    dialog.setLabelText(tr("Symbol library name:"));
+    dialog.setComboBoxEditable(false);
+    dialog.setComboBoxItems(libraries.keys());
+    if (libraries.contains(m_symbolDb))
+        dialog.setTextValue(m_symbolDb);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    const QString chosen = dialog.textValue();
+    if (chosen == m_symbolDb)
+        return;
+    m_symbolDb = chosen;
+    m_modified = true;
+    QMessageBox::information(this, tr("Associate symbol library"), tr("Associated symbol library successful."),
+                             QMessageBox::Close);
+}
