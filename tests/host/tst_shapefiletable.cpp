@@ -62,6 +62,8 @@ private slots:
     void truncatedShapesLeaveEmptyGeometry();
     void truncatedIndexGivesNull();
     void dbfRecordCountIsBoundedByTheFile();
+    void corruptedBytesNeverCrash_data();
+    void corruptedBytesNeverCrash();
 
 private:
     QTemporaryDir m_dir;
@@ -305,6 +307,52 @@ void TestShapeFileTable::dbfRecordCountIsBoundedByTheFile()
     const QList<GXRefPtr<GXFeature>> features = featuresOf(*table);
     QCOMPARE(features.size(), 1);
     QCOMPARE(valueText(*features[0], "NAME"), QStringLiteral("only"));
+}
+
+void TestShapeFileTable::corruptedBytesNeverCrash_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<char>("byte");
+    QTest::newRow("shp ff") << "shp" << char(0xff);
+    QTest::newRow("shp 7f") << "shp" << char(0x7f);
+    QTest::newRow("shx ff") << "shx" << char(0xff);
+    QTest::newRow("shx 00") << "shx" << char(0x00);
+    QTest::newRow("dbf ff") << "dbf" << char(0xff);
+    QTest::newRow("dbf 00") << "dbf" << char(0x00);
+}
+
+// Every single byte of one of the files overwritten in turn: each opening
+// gives a table or null, and a table's features can be read to the end.
+void TestShapeFileTable::corruptedBytesNeverCrash()
+{
+    QFETCH(QString, suffix);
+    QFETCH(char, byte);
+    ShapeWriter writer(m_dir.filePath("hostile.shp"), SHPT_POLYGON);
+    writer.addField("NAME", 'C', 8);
+    writer.addField("COUNT", 'N', 5);
+    writer.addRecord({{0, 0}, {0, 1}, {1, 1}, {0, 0}, {2, 2}, {2, 3}, {3, 3}, {2, 2}}, {"a", "1"}, {0, 4});
+    writer.addRecord({{5, 5}, {5, 6}, {6, 6}, {5, 5}}, {"b", "2"});
+    const QString path = writer.finish();
+    const QString target = m_dir.filePath("hostile." + suffix);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    file.close();
+
+    int opened = 0;
+    for (int offset = 0; offset < original.size(); ++offset) {
+        QByteArray damaged = original;
+        damaged[offset] = byte;
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+        const GXRefPtr<GXFeatureTable> table = open(path);
+        if (table) {
+            ++opened;
+            QVERIFY(featuresOf(*table).size() <= 2);
+        }
+    }
+    QVERIFY(opened > 0);
 }
 
 QTEST_MAIN(TestShapeFileTable)
