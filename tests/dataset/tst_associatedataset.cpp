@@ -121,6 +121,7 @@ private slots:
     void anEmptyTableLeavesOkEnabledAndReturnsEmptyNames();
     void okReturnsTheChosenDatasetAndFieldName();
     void cancelClearsTheChoice();
+    void escapeRejectsWithoutAChoice();
     void openingAShapeFileAppendsAndSelectsIt();
     void reopeningAListedShapeFileAddsNothing();
     void unusableFileChoicesChangeNothing_data();
@@ -310,6 +311,21 @@ void tst_AssociateDataset::cancelClearsTheChoice()
     QSignalSpy rejected(&dialog, &QDialog::rejected);
     QTest::mouseClick(dialog.findChild<QPushButton*>("pushButton_cancel"), Qt::LeftButton);
     QCOMPARE(rejected.count(), 1);
+    QVERIFY(dialog.datasetName().isEmpty());
+    QVERIFY(dialog.renderField().isEmpty());
+}
+
+void tst_AssociateDataset::escapeRejectsWithoutAChoice()
+{
+    LayerTable table;
+    table.insert("a", memoryLayer("a", {{"F1", "one"}}));
+    VTAssociateDatasetDialog dialog(table, nullptr);
+    const auto handler = std::make_unique<ModalHandler>([](QWidget* modal) {
+        modal->findChild<QListWidget*>("listWidget_field")->setCurrentRow(0);
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QVERIFY(handler->handled());
     QVERIFY(dialog.datasetName().isEmpty());
     QVERIFY(dialog.renderField().isEmpty());
 }
