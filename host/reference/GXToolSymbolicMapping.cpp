@@ -108,11 +108,17 @@ void GXToolSymbolicMapping::OnMouseMove(int x, int y)
         m_buddy->Refresh();
 }
 
-void GXToolSymbolicMapping::OnDoubleClick(int button, int /*x*/, int /*y*/)
+// Whether the press before a double-click reaches the tool depends on the
+// window system; the double-click's point is added unless it is already the
+// last vertex, so both ways give the same shape.
+void GXToolSymbolicMapping::OnDoubleClick(int button, int x, int y)
 {
-    // The press that began the double-click has already placed the last vertex.
-    if (button == Qt::LeftButton)
-        finishSketch();
+    if (button != Qt::LeftButton || m_sketch.empty())
+        return;
+    const GXPoint point = toMap(x, y);
+    if (m_sketch.back().x != point.x || m_sketch.back().y != point.y)
+        m_sketch.push_back(point);
+    finishSketch();
 }
 
 void GXToolSymbolicMapping::OnKeyDown(int key)
