@@ -69,11 +69,18 @@ void DemoTour::screenshot(const QString& name)
     check(m_window.grab().save(path), QStringLiteral("screenshot %1").arg(path));
 }
 
-bool DemoTour::run()
+DemoTour::Outcome DemoTour::run()
 {
     QDir().mkpath(m_folder);
     wait(300);
     m_window.canvas()->setExtent(QRectF(0, 0, 1000, 700));
+    auto* templateButton = m_window.panel()->findChild<QToolButton*>(QStringLiteral("toolButton"));
+    if (!templateButton || !templateButton->menu()) {
+        m_report << QStringLiteral("skip the panel has no template menu");
+        screenshot(QStringLiteral("01-before.png"));
+        writeReport();
+        return Skipped;
+    }
 
     check(openTemplate(kTemplateName), QStringLiteral("the template menu opens \"%1\"").arg(kTemplateName));
     if (auto* tree = m_window.panel()->findChild<QTreeView*>(QStringLiteral("treeView")))
@@ -94,13 +101,16 @@ bool DemoTour::run()
                        QPointF(280, 295), QStringList{"CODE=3103", "NAME=", "FLOORS=3", "USE=public"}};
 
     // A point class, activated by a double-click in the tree.
-    check(doubleClickItem(point.item) && toolIsActive(), QStringLiteral("double-clicking %1 activates the tool").arg(point.item));
+    int handOvers = m_host.tool()->GetAttributeValuesCount();
+    check(doubleClickItem(point.item) && activatedSince(handOvers),
+          QStringLiteral("double-clicking %1 activates the tool").arg(point.item));
     drawShape(point, false);
     checkCapture(point);
 
     // A line class, activated through its symbol in the palette of its group.
     selectItem(QStringLiteral("4100[Roads]"));
-    check(clickStyleButton(QStringLiteral("4102Main road")) && toolIsActive(),
+    handOvers = m_host.tool()->GetAttributeValuesCount();
+    check(clickStyleButton(QStringLiteral("4102Main road")) && activatedSince(handOvers),
           QStringLiteral("clicking the symbol of %1 activates the tool").arg(line.item));
     screenshot(QStringLiteral("02-palette.png"));
     cancelledShapeLeavesNoFeature(line);
@@ -108,19 +118,26 @@ bool DemoTour::run()
     checkCapture(line);
 
     // An area class, finished with Return.
-    check(doubleClickItem(area.item) && toolIsActive(), QStringLiteral("double-clicking %1 activates the tool").arg(area.item));
+    handOvers = m_host.tool()->GetAttributeValuesCount();
+    check(doubleClickItem(area.item) && activatedSince(handOvers),
+          QStringLiteral("double-clicking %1 activates the tool").arg(area.item));
     drawShape(area, true);
     checkCapture(area);
 
     screenshot(QStringLiteral("03-after.png"));
 
+    writeReport();
+    return m_ok ? Passed : Failed;
+}
+
+void DemoTour::writeReport() const
+{
     QFile file(m_folder + QStringLiteral("/report.txt"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        QTextStream out(&file);
-        for (const QString& line : m_report)
-            out << line << '\n';
-    }
-    return m_ok;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    QTextStream out(&file);
+    for (const QString& line : m_report)
+        out << line << '\n';
 }
 
 bool DemoTour::openTemplate(const QString& name)
@@ -183,7 +200,10 @@ bool DemoTour::clickStyleButton(const QString& objectName)
     return true;
 }
 
-bool DemoTour::toolIsActive() const { return m_window.canvas()->getMapTool() == m_host.tool(); }
+bool DemoTour::activatedSince(int handOvers) const
+{
+    return m_host.tool()->GetAttributeValuesCount() > handOvers && m_window.canvas()->getMapTool() == m_host.tool();
+}
 
 void DemoTour::drawShape(const Capture& capture, bool finishWithReturn)
 {

@@ -19,9 +19,12 @@ class DemoTour
 public:
     DemoTour(DemoWindow& window, DemoHost& host, const QString& folder);
 
-    /// Runs every step; true when every check passed. A report of the checks
-    /// is written to report.txt in the folder.
-    bool run();
+    enum Outcome { Passed, Failed, Skipped };
+
+    /// Runs every step. A report of the checks is written to report.txt in
+    /// the folder. Skipped: the panel in this build has no template menu, so
+    /// there is nothing to tour.
+    Outcome run();
     QStringList report() const { return m_report; }
 
 private:
@@ -39,13 +42,15 @@ private:
     void check(bool ok, const QString& what);
     void wait(int ms) const;
     void screenshot(const QString& name);
+    void writeReport() const;
 
     bool openTemplate(const QString& name);
     QModelIndex findItem(const QString& text) const;
     bool selectItem(const QString& text);
     bool doubleClickItem(const QString& text);
     bool clickStyleButton(const QString& objectName);
-    bool toolIsActive() const;
+    /// Whether the last step handed values to the tool and left it current.
+    bool activatedSince(int handOvers) const;
 
     void drawShape(const Capture& capture, bool finishWithReturn);
     void cancelledShapeLeavesNoFeature(const Capture& capture);

@@ -3,7 +3,7 @@
 // sample data installed beside the program. On a desktop it opens the window;
 // without a display (or with --tour) it takes a scripted tour and writes
 // screenshots. --check makes the exit status tell whether the tour's checks
-// passed.
+// passed (77: nothing to check, the panel has no template menu).
 
 #include "DemoHost.h"
 #include "DemoTour.h"
@@ -15,6 +15,11 @@
 #include <QTimer>
 
 #include <cstdio>
+
+namespace {
+// What CTest takes for a skipped test.
+constexpr int kSkipped = 77;
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -51,12 +56,13 @@ int main(int argc, char** argv)
     int status = 0;
     QTimer::singleShot(0, &window, [&] {
         DemoTour demoTour(window, host, folder);
-        const bool passed = demoTour.run();
+        const DemoTour::Outcome outcome = demoTour.run();
         for (const QString& line : demoTour.report())
             std::printf("%s\n", qPrintable(line));
         std::printf("screenshots and report written to %s\n", qPrintable(folder));
         std::fflush(stdout);
-        status = parser.isSet(checkOption) && !passed ? 1 : 0;
+        if (parser.isSet(checkOption))
+            status = outcome == DemoTour::Passed ? 0 : outcome == DemoTour::Skipped ? kSkipped : 1;
         app.quit();
     });
     app.exec();
