@@ -11,7 +11,7 @@ foreach(line IN LISTS lines)
     endif()
     string(REGEX REPLACE "^[0-9a-fA-F]+ ([A-Za-z]) .*" "\\1" kind "${line}")
     string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${line}")
-    if(name MATCHES "^((typeinfo|typeinfo name|vtable) for |(non-)?virtual thunk to )?VTControlSymbolicMapping::?")
+    if(name MATCHES "^(typeinfo for |typeinfo name for |vtable for |non-virtual thunk to |virtual thunk to )?VTControlSymbolicMapping")
         set(found_panel TRUE)
     elseif(kind MATCHES "^[WVu]$" AND name MATCHES "^((typeinfo|typeinfo name|vtable|guard variable) for )?([A-Za-z_]+[*&]* )?(Q|q|std::|__gnu_cxx::)")
         # Weak copies of Qt's and the standard library's templates and inline
