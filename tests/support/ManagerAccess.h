@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VTControlSymbolicMapping.h"
 #include "VTSymbolicManager.h"
 
 #include <QAction>
