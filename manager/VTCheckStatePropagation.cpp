@@ -5,6 +5,9 @@
 #include <QSet>
 #include <QStandardItem>
 #include <QVariant>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,9 +91,9 @@ public:
         // enclosing call for that item began would repeat that call without
         // end; it is dropped instead of exhausting the stack.
         const Visit visit(item, m_trail);
-        if (m_active.contains(visit))
+        if (std::find(m_active.cbegin(), m_active.cend(), visit) != m_active.cend())
             return;
-        m_active.insert(visit);
+        m_active.push_back(visit);
         if (!item->isAutoTristate()) {
             updateParents(item);
         } else {
@@ -98,7 +101,7 @@ public:
             if (state != Qt::PartiallyChecked)
                 setSubtree(item, state == Qt::Checked ? Qt::Checked : Qt::Unchecked);
         }
-        m_active.remove(visit);
+        m_active.pop_back();
     }
 
     void updateParents(QStandardItem* node)
@@ -146,11 +149,14 @@ private:
 
     void assign(QStandardItem* item, Qt::CheckState state)
     {
-        const quint64 before = storedState(item);
+        const QVariant stored = item->data(Qt::CheckStateRole);
+        const quint64 before = storedState(stored);
         const quint64 after = quint64(QMetaType::Int) << 32 | quint32(state);
-        if (before != after)
-            m_trail ^= mix(quintptr(item) ^ mix(before)) ^ mix(quintptr(item) ^ mix(after));
-        const Qt::CheckState old = item->checkState();
+        // The model neither stores nor reports a state the item already holds.
+        if (before == after)
+            return;
+        m_trail ^= mix(quintptr(item) ^ mix(before)) ^ mix(quintptr(item) ^ mix(after));
+        const auto old = Qt::CheckState(qvariant_cast<int>(stored));
         if (old != state && item->column() == 0 && item->parent()) {
             const auto tally = m_tallies.find(item->parent());
             if (tally != m_tallies.end()) {
@@ -166,9 +172,8 @@ private:
 
     // What the model compares before it reports a change: a stored value of
     // another type, or none at all, differs from every state.
-    static quint64 storedState(const QStandardItem* item)
+    static quint64 storedState(const QVariant& value)
     {
-        const QVariant value = item->data(Qt::CheckStateRole);
         if (!value.isValid())
             return ~quint64(0);
         return quint64(value.userType()) << 32 | quint32(value.toInt());
@@ -181,7 +186,8 @@ private:
     // trees give equal trails.
     quint64 m_trail = 0;
     quint64 m_foreignChanges = 0;
-    QSet<Visit> m_active;
+    // The calls of itemChanged under way, innermost last; few in practice.
+    QVector<Visit> m_active;
     QHash<const QStandardItem*, SiblingTally> m_tallies;
     QSet<const QStandardItem*> m_scanned;
     QStandardItem* m_assigning = nullptr;
