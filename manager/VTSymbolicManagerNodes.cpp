@@ -1,6 +1,7 @@
 #include "VTSymbolicManager.h"
 #include "ui_VTSymbolicManagerBase.h"
 
+#include "VTCheckStatePropagation.h"
 #include "VTSymbolicFeature.h"
 
 #include <QAction>
@@ -210,6 +211,7 @@ void VTSymbolicManager::onCurrentChanged(QModelIndex current, QModelIndex /*prev
     loadFeatureSettings(node);
 }
 
-void VTSymbolicManager::onItemChanged(QStandardItem* /*item*/)
+void VTSymbolicManager::onItemChanged(QStandardItem* item)
 {
+    propagateCheckState(item);
 }

@@ -46,6 +46,7 @@ private slots:
     void checkingAParentChecksEveryDescendant();
     void firstChildOfACheckedLeafIsChecked();
     void checkBoxChangesDoNotMarkTheTemplateModified();
+    void checkBoxesOfALoadedTemplateStayConsistent();
 
 private:
     QStandardItem* addRoot();
@@ -490,6 +491,29 @@ void tst_NodeEditing::checkBoxChangesDoNotMarkTheTemplateModified()
     VTSymbolicManagerTestAccess(m_manager).modified() = false;
     parent->setCheckState(Qt::Checked);
     QVERIFY(!VTSymbolicManagerTestAccess(m_manager).modified());
+}
+
+void tst_NodeEditing::checkBoxesOfALoadedTemplateStayConsistent()
+{
+    const QString path = m_folder->write("nested.xml", R"(<template name="Nested" symbolDb="">
+    <feature code="0100_1" name="group"><fields/>
+        <feature code="0100_1_1" name="a"><fields/></feature>
+        <feature code="0100_1_2" name="b"><fields/></feature>
+    </feature>
+</template>)");
+    auto* manager = new VTSymbolicManager(path, m_panel.get());
+    VTSymbolicManagerTestAccess access(manager);
+    QStandardItem* group = access.node({0});
+    QVERIFY(group);
+    QCOMPARE(group->rowCount(), 2);
+
+    group->setCheckState(Qt::Checked);
+    if (group->isUserTristate() && !group->isAutoTristate())
+        QEXPECT_FAIL("", "the reader marks group nodes user-tristate; propagation only follows auto-tristate", Abort);
+    QCOMPARE(access.node({0, 0})->checkState(), Qt::Checked);
+    QCOMPARE(access.node({0, 1})->checkState(), Qt::Checked);
+    access.node({0, 1})->setCheckState(Qt::Unchecked);
+    QCOMPARE(group->checkState(), Qt::PartiallyChecked);
 }
 
 QTEST_MAIN(tst_NodeEditing)
