@@ -400,8 +400,11 @@ TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bo
         return TemplateInfo();
     model->removeRows(0, model->rowCount());
     const QList<QStandardItem*> rows = tree.takeRows();
-    if (!rows.isEmpty())
-        model->invisibleRootItem()->appendRows(rows);
+    // appendRows would give the model to the rows alone, leaving their
+    // descendants without one (no index, cannot be made current);
+    // appendRow hands it down the whole subtree.
+    for (QStandardItem* row : rows)
+        model->appendRow(row);
     return info;
 }
 
