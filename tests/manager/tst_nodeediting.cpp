@@ -361,6 +361,10 @@ void tst_NodeEditing::upAndDownMoveTheNodeWithItsChildren()
     QCOMPARE(texts(moved), children);
     QCOMPARE(moved->child(0)->rowCount(), 1);
     QCOMPARE(m_tree->currentIndex(), m_model->index(0, 0));
+    // The moved subtree is still part of the model: its nodes can be made current.
+    makeCurrent(moved->child(0)->child(0));
+    QCOMPARE(m_tree->currentIndex().data().toString(), QString("0100_2_1_1[new_feature]"));
+    makeCurrent(moved);
     QVERIFY(VTSymbolicManagerTestAccess(m_manager).modified());
 
     trigger("actionDown");
