@@ -400,11 +400,17 @@ TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bo
         return TemplateInfo();
     model->removeRows(0, model->rowCount());
     const QList<QStandardItem*> rows = tree.takeRows();
-    // appendRows would give the model to the rows alone, leaving their
-    // descendants without one (no index, cannot be made current);
-    // appendRow hands it down the whole subtree.
-    for (QStandardItem* row : rows)
-        model->appendRow(row);
+    // One insert for the whole tree. Qt's appendRows would give the model to
+    // the rows alone, leaving their descendants without one (no index, never
+    // current); setItem hands it down each row's whole subtree.
+    if (rows.isEmpty())
+        return info;
+    if (!model->insertRows(0, rows.size())) {
+        qDeleteAll(rows);
+        return info;
+    }
+    for (int row = 0; row < rows.size(); ++row)
+        model->setItem(row, 0, rows.at(row));
     return info;
 }
 

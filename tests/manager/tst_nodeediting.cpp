@@ -510,6 +510,9 @@ void tst_NodeEditing::checkBoxesOfALoadedTemplateStayConsistent()
     QStandardItem* group = access.node({0});
     QVERIFY(group);
     QCOMPARE(group->rowCount(), 2);
+    // Nested nodes of a file can be made current like any other.
+    access.select(access.node({0, 1}));
+    QCOMPARE(access.currentNode(), access.node({0, 1}));
 
     group->setCheckState(Qt::Checked);
     if (group->isUserTristate() && !group->isAutoTristate())
