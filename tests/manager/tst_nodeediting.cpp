@@ -85,7 +85,8 @@ void tst_NodeEditing::cleanup()
     m_manager = nullptr;
     m_environment.reset();
     m_folder.reset();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty() || !QApplication::activeModalWidget());
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
 }
 
 QStandardItem* tst_NodeEditing::addRoot()
