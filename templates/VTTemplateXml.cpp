@@ -399,18 +399,10 @@ TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bo
     if (!parseTemplate(path, info, &tree))
         return TemplateInfo();
     model->removeRows(0, model->rowCount());
-    const QList<QStandardItem*> rows = tree.takeRows();
-    // One insert for the whole tree. Qt's appendRows would give the model to
-    // the rows alone, leaving their descendants without one (no index, never
-    // current); setItem hands it down each row's whole subtree.
-    if (rows.isEmpty())
-        return info;
-    if (!model->insertRows(0, rows.size())) {
-        qDeleteAll(rows);
-        return info;
-    }
-    for (int row = 0; row < rows.size(); ++row)
-        model->setItem(row, 0, rows.at(row));
+    // One row at a time: Qt 5's appendRows hands the model to the top-level
+    // items only, so nested items would have no model and no valid index.
+    for (QStandardItem* row : tree.takeRows())
+        model->appendRow(row);
     return info;
 }
 

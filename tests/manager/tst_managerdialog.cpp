@@ -211,6 +211,11 @@ private slots:
         QVERIFY(highway->isCheckable());
         QCOMPARE(featureOf(highway).fields.size(), 2);
         QCOMPARE(manager.focusWidget(), access.treeView());
+        // Until a node is shown the value cells are empty and there are no attribute rows.
+        QVERIFY(access.featureTable()->item(0, 1)->text().isEmpty());
+        QVERIFY(access.featureTable()->item(1, 1)->text().isEmpty());
+        QVERIFY(access.storedTable()->item(0, 1)->text().isEmpty());
+        QCOMPARE(access.attributeTable()->rowCount(), 0);
     }
 
     void openingDoesNotMarkModifiedAndOkClosesWithoutPrompt()

@@ -116,9 +116,6 @@ private slots:
         QCOMPARE(feature->item(1, 1)->flags(), valueFlags);
         QCOMPARE(stored->item(0, 0)->flags(), labelFlags);
         QCOMPARE(stored->item(0, 1)->flags(), labelFlags);
-        QVERIFY(cell(feature, 0, 1).isEmpty());
-        QVERIFY(cell(stored, 0, 1).isEmpty());
-        QCOMPARE(m_access->attributeTable()->rowCount(), 0);
     }
 
     void selectingANodeFillsTheTablesWithoutMarkingModified()

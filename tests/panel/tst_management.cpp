@@ -171,7 +171,7 @@ private slots:
         if (!panelCurrent.isEmpty())
             m_tree->setCurrentIndex(panelIndex(panelCurrent));
 
-        const SeenManager seen = runManagement([] { return; });
+        const SeenManager seen = runManagement(nullptr);
 
         QVERIFY(seen.opened);
         QVERIFY(seen.parentIsPanel);
@@ -187,7 +187,7 @@ private slots:
         QStandardItem* water = access().model()->item(2);
         water->setText("0999[Renamed]");
         m_tree->setCurrentIndex(water->index());
-        const SeenManager seen = runManagement([] { return; });
+        const SeenManager seen = runManagement(nullptr);
         QVERIFY(seen.opened);
         // Nothing is preselected; once the tree has the focus the view itself
         // makes its first row current.
@@ -210,7 +210,7 @@ private slots:
         } else {
             access().templateFiles().remove(checked->text());
         }
-        const SeenManager seen = runManagement([] { return; });
+        const SeenManager seen = runManagement(nullptr);
         QVERIFY(!seen.opened);
         QVERIFY(m_panel->findChildren<VTSymbolicManager*>().isEmpty());
     }
@@ -270,7 +270,7 @@ private slots:
             edited = manage.node({0, 0})->text() == "0100_9[Motorway]" && manage.modified();
             QTest::mouseClick(manage.cancelButton(), Qt::LeftButton);
         });
-        QMetaObject::invokeMethod(m_panel.get(), "onManagementTemplate");
+        menuEntry("Management")->trigger();
 
         QVERIFY(edit.handled());
         QVERIFY(edited);
@@ -289,30 +289,27 @@ private:
         return index;
     }
 
-    // Opens the roads template in the panel as picking its menu entry does.
+    // The panel opens "Rivers" (it sorts first); pick "Roads" in its menu.
     void openRoads()
     {
-        VTControlSymbolicMappingTestAccess panel = access();
-        if (!panel.templateGroup())
-            panel.templateGroup() = new QActionGroup(m_panel.get());
-        QAction* roads = nullptr;
-        for (QAction* action : panel.templateGroup()->actions()) {
-            if (action->text() == "Roads")
-                roads = action;
-        }
-        if (!roads) {
-            roads = new QAction("Roads", panel.templateGroup());
-            roads->setCheckable(true);
-            panel.templateFiles().insert("Roads", m_roadsPath);
-            panel.templateInfos().insert(m_roadsPath, TemplateInfo{"Roads", "RoadSymbols"});
-        }
-        roads->setChecked(true);
-        QMetaObject::invokeMethod(m_panel.get(), "onTemplateTriggered", Q_ARG(QAction*, roads));
-        if (panel.model()->rowCount() == 0)
-            panel.readXml(panel.model(), m_roadsPath, false);
+        QMenu* menu = access().templateMenu();
+        QVERIFY(menu);
+        QAction* roads = menu->findChild<QAction*>("Roads");
+        QVERIFY(roads);
+        roads->trigger();
+        QCOMPARE(access().templateGroup()->checkedAction(), roads);
     }
 
-    // Runs `trigger` (the Management command when it does nothing) and
+    QAction* menuEntry(const QString& text) const
+    {
+        for (QAction* action : access().templateMenu()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    }
+
+    // Runs `trigger` (by default the template menu's "Management" entry) and
     // records what the manager showed, then cancels it.
     SeenManager runManagement(const std::function<void()>& trigger)
     {
@@ -332,9 +329,10 @@ private:
             seen.modified = manage.modified();
             QTest::mouseClick(manage.cancelButton(), Qt::LeftButton);
         }, 1000);
-        trigger();
-        if (!look.handled() && !QApplication::activePopupWidget())
-            QMetaObject::invokeMethod(m_panel.get(), "onManagementTemplate");
+        if (trigger)
+            trigger();
+        else
+            menuEntry("Management")->trigger();
         QTest::qWait(0);
         return seen;
     }
