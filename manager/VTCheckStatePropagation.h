@@ -14,6 +14,11 @@ class QStandardItem;
 // of the rules with their re-entries, but a sibling group is counted once per
 // propagation instead of once per changed sibling, which keeps checking a
 // parent of n children linear in n.
+//
+// Around a non-checkable node whose state contradicts its subtree the rules
+// can undo each other without end. A re-entry for an item that finds the tree
+// exactly as an enclosing call for the same item found it would only repeat
+// that call, so it is dropped; the rules otherwise never meet this case.
 
 // The item change handler: nothing for a null or non-checkable item; a
 // non-tristate item updates its ancestors; a tristate item that is not

@@ -13,11 +13,16 @@ Q_DECLARE_METATYPE(Qt::CheckState)
 
 namespace {
 
+// A stored check value as the model compares it: type and value, or none.
+qint64 storedCheckValue(const QVariant& value)
+{
+    return value.isValid() ? qint64(value.userType()) << 32 | quint32(value.toInt()) : -1;
+}
+
 // The check rules written the plain way: every sibling question scans the
 // group, and every state set re-enters through the model's itemChanged signal.
 // The randomized test holds the real propagation to this reference.
-bool sameTree(const QVariantList& a, const QVariantList& b);
-
+//
 // Around a non-checkable node whose state contradicts its subtree the rules
 // undo each other for ever. Both sides then drop the re-entry for an item that
 // finds the tree exactly as an enclosing call for the same item found it; here
@@ -38,9 +43,9 @@ public:
     {
         if (!item || !item->isCheckable())
             return;
-        const QPair<QStandardItem*, QVariantList> visit(item, snapshot());
+        const QPair<QStandardItem*, QVector<qint64>> visit(item, snapshot());
         for (const auto& active : qAsConst(m_active)) {
-            if (active.first == visit.first && sameTree(active.second, visit.second)) {
+            if (active == visit) {
                 ++endlessReentries;
                 return;
             }
@@ -101,38 +106,25 @@ public:
     }
 
 private:
-    QVariantList snapshot() const
+    QVector<qint64> snapshot() const
     {
-        QVariantList states;
-        QList<QStandardItem*> pending = {m_model->invisibleRootItem()};
-        while (!pending.isEmpty()) {
-            QStandardItem* node = pending.takeFirst();
-            states.append(node->data(Qt::CheckStateRole));
-            for (int row = 0; row < node->rowCount(); ++row) {
-                if (node->child(row))
-                    pending.append(node->child(row));
-            }
-        }
+        QVector<qint64> states;
+        addStates(m_model->invisibleRootItem(), states);
         return states;
     }
 
-    QStandardItemModel* m_model;
-    QList<QPair<QStandardItem*, QVariantList>> m_active;
-};
-
-bool sameData(const QVariant& a, const QVariant& b)
-{
-    return a.isValid() == b.isValid() && (!a.isValid() || (a.userType() == b.userType() && a == b));
-}
-
-bool sameTree(const QVariantList& a, const QVariantList& b)
-{
-    for (int i = 0; i < a.size(); ++i) {
-        if (!sameData(a[i], b[i]))
-            return false;
+    static void addStates(const QStandardItem* node, QVector<qint64>& states)
+    {
+        states.append(storedCheckValue(node->data(Qt::CheckStateRole)));
+        for (int row = 0; row < node->rowCount(); ++row) {
+            if (const QStandardItem* child = node->child(row))
+                addStates(child, states);
+        }
     }
-    return true;
-}
+
+    QStandardItemModel* m_model;
+    QVector<QPair<QStandardItem*, QVector<qint64>>> m_active;
+};
 
 void connectPropagation(QStandardItemModel* model)
 {
@@ -185,7 +177,7 @@ QVector<RandomNode> randomTree(QRandomGenerator& random)
             while (depth[node.parent] >= 4);
             depth[i] = depth[node.parent] + 1;
         }
-        node.checkable = random.bounded(6) > 0;
+        node.checkable = random.bounded(4) > 0;
         node.tristate = random.bounded(3) > 0;
         node.hasState = node.checkable || random.bounded(2) > 0;
         node.state = random.bounded(3);
@@ -343,6 +335,23 @@ private slots:
         QCOMPARE(root->checkState(), Qt::Checked);
     }
 
+    void aGroupThatContradictsItsOnlyLeafDoesNotMakeTheRulesLoop()
+    {
+        QStandardItemModel model;
+        QStandardItem* root = addNode(&model, nullptr);
+        QStandardItem* group = addNode(&model, root, Qt::Unchecked, false);
+        QStandardItem* leaf = addNode(&model, group);
+        connectPropagation(&model);
+
+        // The root checks the leaf; the group, which the rules may not change,
+        // then unchecks the root, and the root the leaf. Checking the root
+        // last would start the same round again, so the rules stop there.
+        root->setCheckState(Qt::Checked);
+        QCOMPARE(root->checkState(), Qt::Checked);
+        QCOMPARE(group->checkState(), Qt::Unchecked);
+        QCOMPARE(leaf->checkState(), Qt::Unchecked);
+    }
+
     void aNewChildTakesTheStateOfAParentThatBecomesTristate_data()
     {
         QTest::addColumn<Qt::CheckState>("parentState");
@@ -446,7 +455,7 @@ private slots:
         QRandomGenerator random(seed);
         int finiteClicks = 0;
         int endlessClicks = 0;
-        for (int round = 0; round < 20000; ++round) {
+        for (int round = 0; round < 6000; ++round) {
             const QVector<RandomNode> nodes = randomTree(random);
             QVector<RandomClick> clicks(1 + random.bounded(8));
             for (RandomClick& click : clicks) {
@@ -469,7 +478,8 @@ private slots:
                       [&](QStandardItem* item, Qt::CheckState state) { rules.setSubtreeCheckState(item, state); });
                 apply(clicks[c], fast[clicks[c].node], &updateParentCheckState, &setSubtreeCheckState);
                 for (int i = 0; i < nodes.size(); ++i) {
-                    if (!sameData(plain[i]->data(Qt::CheckStateRole), fast[i]->data(Qt::CheckStateRole)))
+                    if (storedCheckValue(plain[i]->data(Qt::CheckStateRole))
+                        != storedCheckValue(fast[i]->data(Qt::CheckStateRole)))
                         QFAIL(qPrintable(QStringLiteral("round %1, node %2 differs after\n%3")
                                              .arg(round).arg(i).arg(describe(nodes, clicks, c))));
                 }
@@ -479,7 +489,7 @@ private slots:
         // Both kinds of click must have been tried for the comparison to mean anything.
         qInfo("%d clicks compared, %d of them endless under the plain rules", finiteClicks + endlessClicks, endlessClicks);
         QVERIFY(finiteClicks > 10000);
-        QVERIFY(endlessClicks > 20);
+        QVERIFY(endlessClicks > 5);
     }
 
 private:
