@@ -136,7 +136,7 @@ public:
         const bool group = item->hasChildren();
         item->setIcon(m_icons.value(group ? 0 : open.feature.type));
         if (group && m_checkable)
-            item->setUserTristate(true);
+            item->setAutoTristate(true);
         setFeatureOf(item, open.feature);
         if (m_open.empty())
             m_rows.push_back(std::move(open.item));

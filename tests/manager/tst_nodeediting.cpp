@@ -516,8 +516,7 @@ void tst_NodeEditing::checkBoxesOfALoadedTemplateStayConsistent()
     QCOMPARE(access.currentNode(), access.node({0, 1}));
 
     group->setCheckState(Qt::Checked);
-    if (group->isUserTristate() && !group->isAutoTristate())
-        QEXPECT_FAIL("", "the reader marks group nodes user-tristate; propagation only follows auto-tristate", Abort);
+    QVERIFY(group->isAutoTristate());
     QCOMPARE(access.node({0, 0})->checkState(), Qt::Checked);
     QCOMPARE(access.node({0, 1})->checkState(), Qt::Checked);
     access.node({0, 1})->setCheckState(Qt::Unchecked);

@@ -313,8 +313,8 @@ private slots:
         QVERIFY(group->isCheckable() && leaf->isCheckable());
         QCOMPARE(group->checkState(), Qt::Unchecked);
         QCOMPARE(leaf->checkState(), Qt::Unchecked);
-        QVERIFY(group->isUserTristate());
-        QVERIFY(!leaf->isUserTristate());
+        QVERIFY(group->isAutoTristate());
+        QVERIFY(!leaf->isAutoTristate());
     }
 
     void eachTopLevelRowJoinsTheModelComplete()
