@@ -136,7 +136,7 @@ public:
         const bool group = item->hasChildren();
         item->setIcon(m_icons.value(group ? 0 : open.feature.type));
         if (group && m_checkable)
-            item->setUserTristate(true);
+            item->setAutoTristate(true);
         setFeatureOf(item, open.feature);
         if (m_open.empty())
             m_rows.push_back(std::move(open.item));
@@ -399,9 +399,10 @@ TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bo
     if (!parseTemplate(path, info, &tree))
         return TemplateInfo();
     model->removeRows(0, model->rowCount());
-    const QList<QStandardItem*> rows = tree.takeRows();
-    if (!rows.isEmpty())
-        model->invisibleRootItem()->appendRows(rows);
+    // One row at a time: Qt 5's appendRows hands the model to the top-level
+    // items only, so nested items would have no model and no valid index.
+    for (QStandardItem* row : tree.takeRows())
+        model->appendRow(row);
     return info;
 }
 
