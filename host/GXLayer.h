@@ -26,6 +26,7 @@ public:
     enum TableType { TT_MEMORY = 1, TT_SHAPE = 2, TT_ATTRIBUTE = 5 };
 
     GXFeatureTable(const GXString& name, int tableType, int layerType, GXFields* fields);
+    ~GXFeatureTable() override;
 
     GXString GetName() const;
     int GetTableType() const;

@@ -6,6 +6,8 @@ namespace VTObjects {
 GXField::GXField() = default;
 
 GXField::GXField(const GXString& name, int fieldType) : m_name(name), m_type(fieldType) {}
+GXField::~GXField() = default;
+GXFields::~GXFields() = default;
 
 GXString GXField::GetName() const { return m_name; }
 void GXField::PutName(const GXString& name) { m_name = name; }

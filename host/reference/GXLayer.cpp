@@ -12,6 +12,8 @@ GXFeatureTable::GXFeatureTable(const GXString& name, int tableType, int layerTyp
 {
 }
 
+GXFeatureTable::~GXFeatureTable() = default;
+
 GXString GXFeatureTable::GetName() const { return m_name; }
 int GXFeatureTable::GetTableType() const { return m_tableType; }
 int GXFeatureTable::GetLayerType() const { return m_layerType; }
