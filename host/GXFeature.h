@@ -75,6 +75,7 @@ class VTHOST_EXPORT GXFeatureCursor : public GXCursor
 {
 public:
     explicit GXFeatureCursor(std::vector<GXRefPtr<GXFeature>> features);
+    ~GXFeatureCursor() override;
     /// The next feature, or null at the end.
     GXRefPtr<GXFeature> NextFeature();
 

@@ -51,6 +51,8 @@ private:
 class VTHOST_EXPORT GXFields : public GXRefBase
 {
 public:
+    GXFields() = default;
+    ~GXFields() override;
     int GetFieldCount() const;
     /// The field at index, or null outside 0 .. count - 1.
     GXRefPtr<GXField> GetField(int index) const;

@@ -19,6 +19,8 @@ bool GXField::IsGeoField() const { return m_type == FT_GEOMETRY; }
 bool GXField::IsSystemField() const { return m_system || m_type == FT_OID; }
 void GXField::PutSystemField(bool system) { m_system = system; }
 
+GXFields::~GXFields() = default;
+
 int GXFields::GetFieldCount() const { return static_cast<int>(m_fields.size()); }
 
 GXRefPtr<GXField> GXFields::GetField(int index) const
@@ -71,6 +73,7 @@ void GXQueryFilter::SetWhereClause(const GXString& where) { m_where = where; }
 GXCursor::~GXCursor() = default;
 
 GXFeatureCursor::GXFeatureCursor(std::vector<GXRefPtr<GXFeature>> features) : m_features(std::move(features)) {}
+GXFeatureCursor::~GXFeatureCursor() = default;
 
 GXRefPtr<GXFeature> GXFeatureCursor::NextFeature()
 {
