@@ -35,6 +35,8 @@ private:
 class VTHOST_EXPORT GXFeature : public GXRefBase
 {
 public:
+    GXFeature() = default;
+    ~GXFeature() override;
     long long GetFID() const;
     void SetFID(long long fid);
 

@@ -25,6 +25,7 @@ public:
 
     GXField();
     GXField(const GXString& name, int fieldType);
+    ~GXField() override;
 
     GXString GetName() const;
     void PutName(const GXString& name);

@@ -4,6 +4,7 @@
 namespace VTObjects {
 
 GXField::GXField() = default;
+GXField::~GXField() = default;
 
 GXField::GXField(const GXString& name, int fieldType) : m_name(name), m_type(fieldType) {}
 
@@ -45,6 +46,7 @@ int GXFields::FindField(const GXString& name) const
     return -1;
 }
 
+GXFeature::~GXFeature() = default;
 long long GXFeature::GetFID() const { return m_fid; }
 void GXFeature::SetFID(long long fid) { m_fid = fid; }
 
