@@ -1,15 +1,18 @@
 #include "VTControlSymbolicMapping.h"
 
+#include "VTTemplateXml.h"
+
 #include <QStandardItemModel>
 
-TemplateInfo VTControlSymbolicMapping::readXml(QStandardItemModel* /*model*/, const QString& /*path*/,
-                                               bool /*checkable*/)
+// The feature tree is built by the stream reader in templates/, without
+// recursion and out of the model's sight, so the panel keeps no per-element
+// builder of its own.
+TemplateInfo VTControlSymbolicMapping::readXml(QStandardItemModel* model, const QString& path, bool checkable)
 {
-    return TemplateInfo();
+    return readTemplateFile(model, path, checkable, m_geometryIcons);
 }
 
-bool VTControlSymbolicMapping::writeXml(QStandardItemModel* /*model*/, const TemplateInfo& /*info*/,
-                                        const QString& /*path*/)
+bool VTControlSymbolicMapping::writeXml(QStandardItemModel* model, const TemplateInfo& info, const QString& path)
 {
-    return false;
+    return writeTemplateFile(model, info, path);
 }
