@@ -204,7 +204,10 @@ void VTControlSymbolicMapping::onStyleButtonClicked()
         m_model->findItems(text, Qt::MatchFixedString | Qt::MatchRecursive, 0);
     if (items.isEmpty() || !items.first())
         return;
-    const QModelIndex index = items.first()->index();
+    // Asked of the model rather than the item: Qt 5 leaves the model of rows
+    // below a top-level row unset when a subtree joins by appendRows, and
+    // such an item cannot name its own index.
+    const QModelIndex index = m_model->indexFromItem(items.first());
     {
         const QSignalBlocker blocker(ui->treeView);
         ui->treeView->setCurrentIndex(index);

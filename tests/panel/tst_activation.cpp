@@ -520,6 +520,32 @@ private slots:
         QCOMPARE(m_host->m_tool->GetAttributeValuesCount(), 1);
     }
 
+    void clickingAButtonOfATreeJoinedByAppendRowsActivatesTheClass()
+    {
+        // The template reader hands whole subtrees to the model at once.
+        addStyle(m_library.get(), GXStyle::ST_LINE, "4102");
+        auto* transport = new QStandardItem(featureItemText("4000", "Transport"));
+        setFeatureOf(transport, record("4000", "Transport", "", 0));
+        auto* roads = new QStandardItem(featureItemText("4100", "Roads"));
+        setFeatureOf(roads, record("4100", "Roads", "", 0));
+        auto* mainRoad = new QStandardItem(featureItemText("4102", "Main road"));
+        setFeatureOf(mainRoad, record("4102", "Main road", "TransportLine", 3));
+        roads->appendRow(mainRoad);
+        transport->appendRow(roads);
+        access().model()->invisibleRootItem()->appendRows({transport});
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        m_tree->setCurrentIndex(access().model()->index(0, 0));
+        auto* button = m_area->findChild<VTStyleButton*>("4102Main road");
+        QVERIFY(button);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(m_tree->currentIndex(), access().model()->indexFromItem(mainRoad));
+        QCOMPARE(map()->GetLayers(true).size(), std::size_t(1));
+        QCOMPARE(m_host->m_tool->GetAttributeValuesCount(), 1);
+        QCOMPARE(m_host->m_canvas->getMapTool(), static_cast<GXTool*>(m_host->m_tool.get()));
+    }
+
     void hidingTheDockSwitchesOffOnlyTheMappingTool_data()
     {
         QTest::addColumn<QString>("active");
