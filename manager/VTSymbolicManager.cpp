@@ -1,20 +1,103 @@
 #include "VTSymbolicManager.h"
+#include "ui_VTSymbolicManagerBase.h"
 
+#include "VTControlSymbolicMapping.h"
+
+#include <QIcon>
+#include <QItemSelectionModel>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QTreeView>
 
 VTSymbolicManager::VTSymbolicManager(const QString& templatePath, QWidget* parent)
-    : QDialog(parent, Qt::WindowFlags()), ui(nullptr), m_templatePath(templatePath)
+    : QDialog(parent, Qt::WindowFlags()),
+      ui(new Ui::VTSymbolicManagerBase),
+      m_panel(qobject_cast<VTControlSymbolicMapping*>(parent)),
+      m_templatePath(templatePath)
 {
+    ui->setupUi(this);
+    ui->lineEdit->setPlaceholderText(tr("Cannot be empty"));
+
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+
+    m_model = new QStandardItemModel(this);
+    ui->treeView->setModel(m_model);
+
+    loadTemplate();
+    // Wired only now so that filling the name field and the tables while
+    // loading never counts as an edit.
+    setupConnections();
+    ui->treeView->setFocus(Qt::OtherFocusReason);
 }
 
-VTSymbolicManager::~VTSymbolicManager() = default;
+VTSymbolicManager::~VTSymbolicManager() { delete ui; }
 
-QTreeView* VTSymbolicManager::getTreeView() const { return nullptr; }
-void VTSymbolicManager::showFeature(const QModelIndex& /*index*/) {}
-void VTSymbolicManager::loadTemplate() {}
-void VTSymbolicManager::setupConnections() {}
-void VTSymbolicManager::createFixedCells() {}
-void VTSymbolicManager::onToolbuttonClicked() {}
+QTreeView* VTSymbolicManager::getTreeView() const { return ui->treeView; }
 
+void VTSymbolicManager::showFeature(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    if (QStandardItem* item = m_model->itemFromIndex(index))
+        loadFeatureSettings(item);
+}
+
+void VTSymbolicManager::loadTemplate()
+{
+    if (!m_panel)
+        return;
+    ui->treeView->setUniformRowHeights(true);
+    const TemplateInfo info = m_panel->readXml(m_model, m_templatePath, true);
+    ui->lineEdit->setText(info.name);
+    m_symbolDb = info.symbolDb;
+    createFixedCells();
+}
+
+void VTSymbolicManager::setupConnections()
+{
+    connect(m_model, SIGNAL(itemChanged(QStandardItem*)), this, SLOT(onItemChanged(QStandardItem*)));
+    connect(ui->pushButton_ok, SIGNAL(clicked(bool)), this, SLOT(onOk()));
+    connect(ui->pushButton_cancel, SIGNAL(clicked(bool)), this, SLOT(onCancel()));
+    connect(ui->toolButton_feature, SIGNAL(clicked(bool)), this, SLOT(onToolbuttonClicked()));
+    connect(ui->toolButton_stored, SIGNAL(clicked(bool)), this, SLOT(onToolbuttonClicked()));
+    connect(ui->toolButton_attribute, SIGNAL(clicked(bool)), this, SLOT(onToolbuttonClicked()));
+    connect(ui->treeView->selectionModel(), SIGNAL(currentChanged(QModelIndex, QModelIndex)), this,
+            SLOT(onCurrentChanged(QModelIndex, QModelIndex)));
+    connect(ui->actionDown, SIGNAL(triggered(bool)), this, SLOT(onDown()));
+    connect(ui->actionUp, SIGNAL(triggered(bool)), this, SLOT(onUp()));
+    connect(ui->actionNew_root_node, SIGNAL(triggered(bool)), this, SLOT(onNewRootNode()));
+    connect(ui->actionInsert_node, SIGNAL(triggered(bool)), this, SLOT(onInsertNode()));
+    connect(ui->actionNew_child_node, SIGNAL(triggered(bool)), this, SLOT(onNewChildNode()));
+    connect(ui->actionDelete_node, SIGNAL(triggered(bool)), this, SLOT(onDeleteNode()));
+    connect(ui->tableWidget_feature, SIGNAL(cellChanged(int, int)), this, SLOT(onFeatureCellChanged(int, int)));
+    connect(ui->tableWidget_attribute, SIGNAL(cellChanged(int, int)), this, SLOT(onAttributeCellChanged(int, int)));
+    connect(ui->actionExport_template, SIGNAL(triggered(bool)), this, SLOT(onExportTemplate()));
+    connect(ui->actionImport_template, SIGNAL(triggered(bool)), this, SLOT(onImportTemplate()));
+    connect(ui->actionNew_template, SIGNAL(triggered(bool)), this, SLOT(onNewTemplate()));
+    connect(ui->lineEdit, SIGNAL(textChanged(QString)), this, SLOT(onTemplateNameChanged(QString)));
+    connect(ui->pushButton_dataset, SIGNAL(clicked(bool)), this, SLOT(onDataset()));
+    connect(ui->pushButton_symbolDb, SIGNAL(clicked(bool)), this, SLOT(onSymbolDb()));
+}
+
+void VTSymbolicManager::onToolbuttonClicked()
+{
+    auto* button = qobject_cast<QToolButton*>(sender());
+    if (!button)
+        return;
+    const QString suffix = button->objectName().remove(QStringLiteral("toolButton_"), Qt::CaseSensitive);
+    auto* table = ui->scrollArea->findChild<QTableWidget*>(QStringLiteral("tableWidget_") + suffix);
+    if (!table)
+        return;
+    // The table's own hidden flag, not its on-screen visibility, is the
+    // section's state: it is also right while the dialog is not shown.
+    if (!table->isHidden()) {
+        button->setIcon(QIcon(QStringLiteral(":/icon/close.png")));
+        table->hide();
+    } else {
+        button->setIcon(QIcon(QStringLiteral(":/icon/open.png")));
+        table->show();
+    }
+}

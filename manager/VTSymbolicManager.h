@@ -76,6 +76,11 @@ private:
 
     // Template files. saveTemplate tells whether the file was written.
     bool saveTemplate();
+    // Asks whether to save when there are unsaved edits; false only when the
+    // user wanted them saved and the file could not be written (warned).
+    bool saveIfWanted(const QString& title);
+    void updateOpenTemplate(const QString& savedName);
+    void warnNotWritten(const QString& title, const QString& path);
 
     Ui::VTSymbolicManagerBase* ui;
     QStandardItemModel* m_model = nullptr;

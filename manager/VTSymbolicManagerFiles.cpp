@@ -1,12 +1,212 @@
 #include "VTSymbolicManager.h"
+#include "ui_VTSymbolicManagerBase.h"
 
+#include "VTApplication.h"
+#include "VTControlSymbolicMapping.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSignalBlocker>
 #include <QStandardItem>
 #include <QStandardItemModel>
 
-void VTSymbolicManager::onOk() { accept(); }
-void VTSymbolicManager::onCancel() { reject(); }
-void VTSymbolicManager::onExportTemplate() {}
-void VTSymbolicManager::onImportTemplate() {}
-void VTSymbolicManager::onNewTemplate() {}
-void VTSymbolicManager::onTemplateNameChanged(QString /*text*/) {}
-bool VTSymbolicManager::saveTemplate() { return false; }
+namespace {
+
+const QString OpenTemplateKey = QStringLiteral("history/lastOpenTemplatePath");
+const QString ExportTemplateKey = QStringLiteral("history/lastExportTemplateFilePath");
+const QString TemplateFilter = QStringLiteral("*.xml");
+const QString NewTemplateName = QStringLiteral("new_template");
+
+// The first free name by the new-template numbering: one above the highest
+// number that follows "new_template" among the folder's template files.
+QString newTemplateName(const QDir& folder)
+{
+    int highest = 1;
+    bool found = false;
+    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Unsorted);
+    for (const QFileInfo& file : files) {
+        if (file.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString baseName = file.baseName();
+        if (!baseName.contains(NewTemplateName))
+            continue;
+        const int number = QString(baseName).remove(NewTemplateName).toInt(nullptr, 10);
+        if (highest <= number) {
+            highest = number;
+            found = true;
+        }
+    }
+    return NewTemplateName + QString::number(found ? highest + 1 : 1);
+}
+
+} // namespace
+
+void VTSymbolicManager::onOk()
+{
+    // A save that failed keeps the dialog and its edits, so nothing is lost
+    // that the user asked to keep.
+    if (!saveIfWanted(tr("Save template")))
+        return;
+    accept();
+}
+
+void VTSymbolicManager::onCancel()
+{
+    reject();
+}
+
+void VTSymbolicManager::onTemplateNameChanged(QString /*text*/)
+{
+    m_modified = true;
+}
+
+bool VTSymbolicManager::saveIfWanted(const QString& title)
+{
+    if (!m_modified)
+        return true;
+    const QMessageBox::StandardButton answer =
+        QMessageBox::information(this, title, tr("Whether the current template needs to be saved"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    if (answer != QMessageBox::Yes)
+        return true;
+    if (saveTemplate())
+        return true;
+    warnNotWritten(title, m_templatePath);
+    return false;
+}
+
+void VTSymbolicManager::warnNotWritten(const QString& title, const QString& path)
+{
+    QMessageBox::warning(this, title,
+                         tr("The template could not be written to %1.").arg(QDir::toNativeSeparators(path)),
+                         QMessageBox::Close);
+}
+
+bool VTSymbolicManager::saveTemplate()
+{
+    if (!m_panel)
+        return false;
+    TemplateInfo info;
+    info.name = ui->lineEdit->text();
+    info.symbolDb = m_symbolDb;
+    // The panel follows the file only once the file really holds the edit;
+    // otherwise its tree and menu would disagree with the disk.
+    if (!m_panel->writeXml(m_model, info, m_templatePath))
+        return false;
+
+    const auto entry = m_panel->m_templateInfos.find(m_templatePath);
+    if (entry != m_panel->m_templateInfos.end()) {
+        entry->name = info.name;
+        entry->symbolDb = info.symbolDb;
+    }
+    updateOpenTemplate(info.name);
+    return true;
+}
+
+void VTSymbolicManager::updateOpenTemplate(const QString& savedName)
+{
+    QAction* checked = m_panel->m_templateGroup ? m_panel->m_templateGroup->checkedAction() : nullptr;
+    if (!checked)
+        return;
+    const QString oldName = checked->text();
+    const auto file = m_panel->m_templateFiles.constFind(oldName);
+    if (file == m_panel->m_templateFiles.constEnd() || *file != m_templatePath)
+        return;
+
+    m_panel->readXml(m_panel->m_model, m_templatePath, false);
+
+    if (savedName == oldName)
+        return;
+    const QList<QAction*> actions = m_panel->m_templateGroup->actions();
+    for (const QAction* action : actions) {
+        if (action->objectName() == savedName)
+            return;
+    }
+    checked->setText(savedName);
+    checked->setObjectName(savedName);
+    m_panel->m_templateFiles.remove(oldName);
+    m_panel->m_templateFiles.insert(savedName, m_templatePath);
+}
+
+void VTSymbolicManager::onNewTemplate()
+{
+    if (!saveIfWanted(tr("New template")))
+        return;
+    const QString folderPath = VTControlSymbolicMapping::templateFolder();
+    const QDir folder(folderPath);
+    if (!folder.exists())
+        return;
+    const QString name = newTemplateName(folder);
+
+    m_model->removeRows(0, m_model->rowCount());
+    onNewRootNode();
+    m_templatePath = folderPath + QLatin1Char('/') + name + QStringLiteral(".xml");
+    m_symbolDb.clear();
+    const QSignalBlocker blocker(ui->lineEdit);
+    ui->lineEdit->setText(name);
+}
+
+void VTSymbolicManager::onImportTemplate()
+{
+    if (!saveIfWanted(tr("Import template")))
+        return;
+    m_modified = false;
+
+    QSettings settings(VTApplication::vtgisSettingsFilePath(), QSettings::IniFormat);
+    const QString start = settings.value(OpenTemplateKey).toString();
+    const QString file = QFileDialog::getOpenFileName(this, tr("Import template"), start, TemplateFilter, nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    if (file.isEmpty() || !m_panel)
+        return;
+
+    const TemplateInfo info = m_panel->readXml(m_model, file, true);
+    if (info.name.isEmpty())
+        return;
+    {
+        const QSignalBlocker blocker(ui->lineEdit);
+        ui->lineEdit->setText(info.name);
+    }
+    m_templatePath = file;
+    m_symbolDb = info.symbolDb;
+    if (QStandardItem* first = m_model->item(0, 0))
+        loadFeatureSettings(first);
+}
+
+void VTSymbolicManager::onExportTemplate()
+{
+    QSettings settings(VTApplication::vtgisSettingsFilePath(), QSettings::IniFormat);
+    const QString start = settings.value(ExportTemplateKey).toString();
+    QString file = QFileDialog::getSaveFileName(this, tr("Export template"), start, TemplateFilter, nullptr,
+                                                QFileDialog::DontUseNativeDialog);
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QLatin1String(".xml")))
+        file += QStringLiteral(".xml");
+
+    if (ui->lineEdit->text().isEmpty()) {
+        QMessageBox::warning(this, tr("Export template"), tr("The template name cannot be empty!"),
+                             QMessageBox::Close);
+        return;
+    }
+
+    TemplateInfo info;
+    info.name = ui->lineEdit->text();
+    info.symbolDb = m_symbolDb;
+    // Only a file that holds the template may become the one the manager
+    // edits and be reported as exported.
+    if (!m_panel || !m_panel->writeXml(m_model, info, file)) {
+        warnNotWritten(tr("Export template"), file);
+        return;
+    }
+
+    settings.setValue(ExportTemplateKey, QFileInfo(file).absoluteFilePath());
+    m_modified = false;
+    m_templatePath = file;
+    QMessageBox::information(this, tr("Export template"), tr("The template exported successfully."),
+                             QMessageBox::Close);
+}

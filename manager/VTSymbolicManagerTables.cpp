@@ -1,11 +1,167 @@
 #include "VTSymbolicManager.h"
+#include "ui_VTSymbolicManagerBase.h"
 
+#include "VTSymbolicFeature.h"
+
+#include <QIcon>
+#include <QSignalBlocker>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTableWidgetItem>
+#include <QToolButton>
+#include <QTreeView>
 
-void VTSymbolicManager::onFeatureCellChanged(int /*row*/, int /*column*/) {}
-void VTSymbolicManager::onAttributeCellChanged(int /*row*/, int /*column*/) {}
-void VTSymbolicManager::loadFeatureSettings(QStandardItem* /*item*/) {}
-void VTSymbolicManager::fillAttributeTable(const QList<VTSymbolicField>& /*fields*/, const QString& /*renderField*/) {}
-void VTSymbolicManager::clearFeatureSettings() {}
-void VTSymbolicManager::applyFeatureCells() {}
+namespace {
+
+QTableWidgetItem* labelCell(const QString& text)
+{
+    auto* cell = new QTableWidgetItem(text);
+    cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return cell;
+}
+
+QTableWidgetItem* valueCell(const QString& text)
+{
+    auto* cell = new QTableWidgetItem(text);
+    cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
+    return cell;
+}
+
+// Without the panel the fixed cells are never made, so every access to them
+// has to cope with their absence.
+void setCellText(QTableWidget* table, int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* cell = table->item(row, column))
+        cell->setText(text);
+}
+
+QString cellText(const QTableWidget* table, int row, int column)
+{
+    const QTableWidgetItem* cell = table->item(row, column);
+    return cell ? cell->text() : QString();
+}
+
+void showAttributeSection(QTableWidget* table, QToolButton* button, bool expanded)
+{
+    table->setVisible(expanded);
+    button->setIcon(QIcon(expanded ? QStringLiteral(":/icon/open.png") : QStringLiteral(":/icon/close.png")));
+}
+
+} // namespace
+
+void VTSymbolicManager::createFixedCells()
+{
+    ui->tableWidget_feature->setItem(0, 0, labelCell(tr("Feature name")));
+    ui->tableWidget_feature->setItem(1, 0, labelCell(tr("Feature code")));
+    ui->tableWidget_feature->setItem(0, 1, valueCell(QString()));
+    ui->tableWidget_feature->setItem(1, 1, valueCell(QString()));
+    ui->tableWidget_stored->setItem(0, 0, labelCell(tr("Dataset")));
+    ui->tableWidget_stored->setItem(0, 1, labelCell(QString()));
+}
+
+void VTSymbolicManager::loadFeatureSettings(QStandardItem* item)
+{
+    if (!item)
+        return;
+    const QSignalBlocker attributeBlocker(ui->tableWidget_attribute);
+    const QSignalBlocker featureBlocker(ui->tableWidget_feature);
+    const VTSymbolicFeature feature = featureOf(item);
+    setCellText(ui->tableWidget_feature, 0, 1, feature.name);
+    setCellText(ui->tableWidget_feature, 1, 1, feature.code);
+    setCellText(ui->tableWidget_stored, 0, 1, feature.datasetName);
+    fillAttributeTable(feature.fields, feature.renderField);
+}
+
+void VTSymbolicManager::fillAttributeTable(const QList<VTSymbolicField>& fields, const QString& renderField)
+{
+    QTableWidget* table = ui->tableWidget_attribute;
+    table->clear();
+    table->setRowCount(0);
+    for (const VTSymbolicField& field : fields) {
+        const int row = table->rowCount();
+        table->insertRow(row);
+        table->setItem(row, 0, labelCell(field.fieldName));
+        const bool isRenderField =
+            !renderField.isEmpty() && renderField.compare(field.fieldName, Qt::CaseInsensitive) == 0;
+        table->setItem(row, 1, isRenderField ? labelCell(field.value) : valueCell(field.value));
+    }
+    showAttributeSection(table, ui->toolButton_attribute, table->rowCount() > 0);
+}
+
+void VTSymbolicManager::clearFeatureSettings()
+{
+    setCellText(ui->tableWidget_feature, 0, 1, QString());
+    setCellText(ui->tableWidget_feature, 1, 1, QString());
+    setCellText(ui->tableWidget_stored, 0, 1, QString());
+    ui->tableWidget_attribute->clear();
+    ui->tableWidget_attribute->setRowCount(0);
+    showAttributeSection(ui->tableWidget_attribute, ui->toolButton_attribute, false);
+}
+
+void VTSymbolicManager::applyFeatureCells()
+{
+    QStandardItem* item = m_model->itemFromIndex(ui->treeView->currentIndex());
+    if (!item)
+        return;
+    VTSymbolicFeature feature = featureOf(item);
+    const QString code = cellText(ui->tableWidget_feature, 1, 1);
+    const QString name = cellText(ui->tableWidget_feature, 0, 1);
+    bool changed = false;
+    if (code != feature.code) {
+        feature.code = code;
+        changed = true;
+        if (!feature.renderField.isEmpty()) {
+            for (int row = 0; row < feature.fields.size(); ++row) {
+                VTSymbolicField& field = feature.fields[row];
+                if (field.fieldName.compare(feature.renderField, Qt::CaseInsensitive) != 0)
+                    continue;
+                field.value = code;
+                const QSignalBlocker blocker(ui->tableWidget_attribute);
+                setCellText(ui->tableWidget_attribute, row, 1, code);
+                break;
+            }
+        }
+    }
+    if (name != feature.name) {
+        feature.name = name;
+        changed = true;
+    }
+    if (changed)
+        item->setText(featureItemText(feature.code, feature.name));
+    setFeatureOf(item, feature);
+}
+
+void VTSymbolicManager::onFeatureCellChanged(int /*row*/, int column)
+{
+    if (column != 1)
+        return;
+    {
+        const QSignalBlocker blocker(m_model);
+        applyFeatureCells();
+    }
+    // The blocked model could not tell the tree that the node's text changed.
+    ui->treeView->viewport()->update();
+    m_modified = true;
+}
+
+void VTSymbolicManager::onAttributeCellChanged(int row, int column)
+{
+    if (column != 1)
+        return;
+    QStandardItem* item = m_model->itemFromIndex(ui->treeView->currentIndex());
+    if (!item)
+        return;
+    VTSymbolicFeature feature = featureOf(item);
+    if (row < 0 || row >= feature.fields.size())
+        return;
+    {
+        const QSignalBlocker blocker(m_model);
+        const QString text = cellText(ui->tableWidget_attribute, row, 1);
+        if (text != feature.fields.at(row).value) {
+            feature.fields[row].value = text;
+            setFeatureOf(item, feature);
+        }
+    }
+    m_modified = true;
+}

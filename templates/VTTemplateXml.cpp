@@ -399,9 +399,10 @@ TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bo
     if (!parseTemplate(path, info, &tree))
         return TemplateInfo();
     model->removeRows(0, model->rowCount());
-    const QList<QStandardItem*> rows = tree.takeRows();
-    if (!rows.isEmpty())
-        model->invisibleRootItem()->appendRows(rows);
+    // One row at a time: Qt 5's appendRows hands the model to the top-level
+    // items only, so nested items would have no model and no valid index.
+    for (QStandardItem* row : tree.takeRows())
+        model->appendRow(row);
     return info;
 }
 

@@ -19,7 +19,7 @@ foreach(line IN LISTS lines)
         # Weak copies of Qt's and the standard library's templates and inline
         # functions (libstdc++ gives its templates default visibility) are not
         # the library's own.
-    elseif(NOT name MATCHES "^(_init|_fini|__bss_start|_edata|_end)$")
+    elseif(NOT name MATCHES "^(_init|_fini|__bss_start|_edata|_end|__odr_asan.*|__asan.*)$")
         message(FATAL_ERROR "unexpected exported symbol: ${name}")
     endif()
 endforeach()

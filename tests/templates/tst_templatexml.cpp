@@ -317,7 +317,7 @@ private slots:
         QVERIFY(!leaf->isUserTristate());
     }
 
-    void treeJoinsTheModelInOneInsert()
+    void eachTopLevelRowJoinsTheModelComplete()
     {
         QStandardItemModel model;
         fillWithSentinel(model);
@@ -326,10 +326,26 @@ private slots:
         read(model, "<template name=\"T\"><feature code=\"A\"><feature code=\"A1\"/></feature>"
                     "<feature code=\"B\"/><feature code=\"C\"/></template>");
         QCOMPARE(removed.count(), 1);
-        QCOMPARE(inserted.count(), 1);
-        QCOMPARE(inserted.at(0).at(1).toInt(), 0);
-        QCOMPARE(inserted.at(0).at(2).toInt(), 2);
+        QCOMPARE(inserted.count(), 3);
+        for (int row = 0; row < 3; ++row) {
+            QVERIFY(!inserted.at(row).at(0).value<QModelIndex>().isValid());
+            QCOMPARE(inserted.at(row).at(1).toInt(), row);
+            QCOMPARE(inserted.at(row).at(2).toInt(), row);
+        }
         QCOMPARE(model.item(0)->rowCount(), 1);
+    }
+
+    void nestedItemsBelongToTheModel()
+    {
+        QStandardItemModel model;
+        read(model, "<template name=\"T\"><feature code=\"A\"><feature code=\"A1\"><feature code=\"A11\"/>"
+                    "</feature></feature></template>");
+        QStandardItem* deepest = model.item(0)->child(0)->child(0);
+        QCOMPARE(deepest->model(), &model);
+        QCOMPARE(deepest->index(), model.index(0, 0, model.index(0, 0, model.index(0, 0))));
+        QSignalSpy changed(&model, &QStandardItemModel::itemChanged);
+        deepest->setText("renamed");
+        QCOMPARE(changed.count(), 1);
     }
 
     void templateWithoutFeaturesEmptiesTheTree()

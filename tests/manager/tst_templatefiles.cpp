@@ -1,0 +1,747 @@
+#include "ManagerAccess.h"
+#include "PanelAccess.h"
+#include "TestSupport.h"
+#include "VTControlSymbolicMapping.h"
+#include "VTSymbolicFeature.h"
+#include "VTSymbolicManager.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+QByteArray templateXml(const QString& name, const QString& symbolDb, const QStringList& featureNames)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template name=\"" + name.toUtf8()
+                     + "\" symbolDb=\"" + symbolDb.toUtf8() + "\">\n";
+    int number = 1;
+    for (const QString& featureName : featureNames) {
+        xml += "  <feature code=\"0100_" + QByteArray::number(number++) + "\" name=\"" + featureName.toUtf8()
+               + "\" type=\"1\" datasetName=\"\" renderField=\"\"><fields/></feature>\n";
+    }
+    return xml + "</template>\n";
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList topLevelTexts(const QStandardItemModel* model)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->item(row)->text();
+    return texts;
+}
+
+// Answers the modal widgets that appear one after another, one step each, in
+// order; a widget already answered is never answered twice.
+class ModalScript
+{
+public:
+    using Step = std::function<void(QWidget*)>;
+
+    explicit ModalScript(QList<Step> steps) : m_steps(std::move(steps))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+    int answered() const { return m_answered; }
+
+private:
+    void poll()
+    {
+        if (++m_ticks > 1000) {
+            m_timer.stop();
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == m_last.data())
+            return;
+        m_last = modal;
+        ++m_answered;
+        if (m_steps.isEmpty()) {
+            // Unexpected: close it so the test fails instead of hanging.
+            QTest::keyClick(modal, Qt::Key_Escape);
+            return;
+        }
+        m_steps.takeFirst()(modal);
+    }
+
+    QList<Step> m_steps;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+    int m_answered = 0;
+    int m_ticks = 0;
+};
+
+ModalScript::Step pressButton(const QString& text, SeenBox* seen = nullptr)
+{
+    return [text, seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+            return;
+        }
+        if (seen) {
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            seen->icon = box->icon();
+            seen->buttons.clear();
+            for (QAbstractButton* button : box->buttons())
+                seen->buttons << button->text();
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == text) {
+                button->click();
+                return;
+            }
+        }
+        QTest::keyClick(modal, Qt::Key_Escape);
+    };
+}
+
+struct SeenFileDialog
+{
+    bool seen = false;
+    QString title;
+    QString directory;
+    bool nonNative = false;
+};
+
+// Types the path into the file dialog's name field and accepts, as a user
+// would; an empty path cancels.
+ModalScript::Step chooseFile(const QString& path, SeenFileDialog* seen = nullptr)
+{
+    return [path, seen](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (seen && dialog) {
+            seen->seen = true;
+            seen->title = dialog->windowTitle();
+            seen->directory = dialog->directory().absolutePath();
+            seen->nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog) && edit;
+        }
+        if (!edit || path.isEmpty()) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+            return;
+        }
+        edit->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+}
+
+} // namespace
+
+class tst_TemplateFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void okWithoutEditsClosesWithoutPrompt();
+    void okAfterRenameSavesAndRenamesTheOpenTemplate();
+    void okAnsweredNoClosesWithoutWriting();
+    void okSavesAnEmptyTemplateName();
+    void savingUnderATakenNameKeepsTheMenuEntry();
+    void savingATemplateNotOpenInThePanelLeavesThePanelTreeAlone();
+    void cancelAfterEditsClosesWithoutPromptAndKeepsTheFile();
+    void newTemplateNumbersAfterExistingNewTemplates_data();
+    void newTemplateNumbersAfterExistingNewTemplates();
+    void newTemplateAsksToSaveTheEditsFirst();
+    void newTemplateWithoutFolderChangesNothing();
+    void importReadsTheChosenFileWhereItLies();
+    void importClearsModifiedEvenWhenTheDialogIsCancelled();
+    void importOfANonTemplateKeepsEverything();
+    void exportAppendsXmlUnlessTheNameEndsWithIt_data();
+    void exportAppendsXmlUnlessTheNameEndsWithIt();
+    void exportWithAnEmptyNameWarnsAndWritesNothing();
+    void savingAfterAnExportWritesTheExportedFile();
+    void failedExportWarnsAndKeepsPathAndModified();
+    void failedSaveOnOkKeepsTheDialogAndThePanel();
+    void failedSaveBeforeNewOrImportKeepsTheEdits_data();
+    void failedSaveBeforeNewOrImportKeepsTheEdits();
+
+private:
+    VTSymbolicManager* openManager(const QString& path);
+    void click(const char* buttonName);
+    void trigger(const char* actionName);
+    QLineEdit* nameEdit() const;
+    QStandardItemModel* managerModel() const;
+    QStringList folderFiles() const;
+    QSettings settings() const;
+    void makeUnwritable(const QString& path) const;
+
+    std::unique_ptr<TemplateFolder> m_folder;
+    std::unique_ptr<HostEnvironment> m_environment;
+    std::unique_ptr<VTControlSymbolicMapping> m_panel;
+    VTSymbolicManager* m_manager = nullptr;
+    QString m_alphaPath;
+    QString m_betaPath;
+};
+
+void tst_TemplateFiles::init()
+{
+    m_folder = std::make_unique<TemplateFolder>();
+    m_environment = std::make_unique<HostEnvironment>();
+    m_alphaPath = m_folder->write("a.xml", templateXml("Alpha", "DbA", {"road", "river"}));
+    m_betaPath = m_folder->write("b.xml", templateXml("Beta", "DbB", {"house", "wall", "tree"}));
+    m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+
+    VTControlSymbolicMappingTestAccess panel(m_panel.get());
+    QVERIFY(panel.templateGroup());
+    QVERIFY(panel.templateGroup()->checkedAction());
+    QCOMPARE(panel.templateGroup()->checkedAction()->text(), QString("Alpha"));
+    QCOMPARE(topLevelTexts(panel.model()), QStringList({"0100_1[road]", "0100_2[river]"}));
+}
+
+void tst_TemplateFiles::cleanup()
+{
+    m_panel.reset();
+    m_manager = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
+    m_environment.reset();
+    m_folder.reset();
+}
+
+VTSymbolicManager* tst_TemplateFiles::openManager(const QString& path)
+{
+    m_manager = new VTSymbolicManager(path, m_panel.get());
+    m_manager->show();
+    return m_manager;
+}
+
+void tst_TemplateFiles::click(const char* buttonName)
+{
+    auto* button = m_manager->findChild<QPushButton*>(QString::fromLatin1(buttonName));
+    QVERIFY2(button, buttonName);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void tst_TemplateFiles::trigger(const char* actionName)
+{
+    auto* action = m_manager->findChild<QAction*>(QString::fromLatin1(actionName));
+    QVERIFY2(action, actionName);
+    action->trigger();
+}
+
+QLineEdit* tst_TemplateFiles::nameEdit() const
+{
+    return m_manager->findChild<QLineEdit*>("lineEdit");
+}
+
+QStandardItemModel* tst_TemplateFiles::managerModel() const
+{
+    return qobject_cast<QStandardItemModel*>(m_manager->findChild<QTreeView*>("treeView")->model());
+}
+
+QStringList tst_TemplateFiles::folderFiles() const
+{
+    return QDir(TemplateFolder::path()).entryList(QDir::Files, QDir::Name);
+}
+
+QSettings tst_TemplateFiles::settings() const
+{
+    return QSettings(m_environment->settingsFile(), QSettings::IniFormat);
+}
+
+// A directory in the file's place: no writer can replace it, not even root's.
+void tst_TemplateFiles::makeUnwritable(const QString& path) const
+{
+    QFile::remove(path);
+    QDir().mkpath(path);
+}
+
+void tst_TemplateFiles::okWithoutEditsClosesWithoutPrompt()
+{
+    openManager(m_alphaPath);
+    const QByteArray before = contentOf(m_alphaPath);
+    ModalScript script({});
+    click("pushButton_ok");
+    QCOMPARE(script.answered(), 0);
+    QVERIFY(!m_manager->isVisible());
+    QCOMPARE(m_manager->result(), int(QDialog::Accepted));
+    QCOMPARE(contentOf(m_alphaPath), before);
+}
+
+void tst_TemplateFiles::okAfterRenameSavesAndRenamesTheOpenTemplate()
+{
+    openManager(m_alphaPath);
+    nameEdit()->clear();
+    QTest::keyClicks(nameEdit(), "Roads");
+    trigger("actionNew_root_node");
+
+    SeenBox seen;
+    ModalScript script({pressButton("&Yes", &seen)});
+    click("pushButton_ok");
+    QCOMPARE(script.answered(), 1);
+    QCOMPARE(seen.title, QString("Save template"));
+    QCOMPARE(seen.text, QString("Whether the current template needs to be saved"));
+    QCOMPARE(seen.buttons.size(), 2);
+    QCOMPARE(m_manager->result(), int(QDialog::Accepted));
+    QVERIFY(!m_manager->isVisible());
+
+    VTControlSymbolicMappingTestAccess panel(m_panel.get());
+    QStandardItemModel reread;
+    const TemplateInfo info = panel.readXml(&reread, m_alphaPath, false);
+    QCOMPARE(info.name, QString("Roads"));
+    QCOMPARE(info.symbolDb, QString("DbA"));
+    const QStringList saved({"0100_1[road]", "0100_2[river]", "0100_3[new_feature]"});
+    QCOMPARE(topLevelTexts(&reread), saved);
+
+    QCOMPARE(topLevelTexts(panel.model()), saved);
+    QAction* checked = panel.templateGroup()->checkedAction();
+    QCOMPARE(checked->text(), QString("Roads"));
+    QCOMPARE(checked->objectName(), QString("Roads"));
+    QVERIFY(!panel.templateFiles().contains("Alpha"));
+    QCOMPARE(panel.templateFiles().value("Roads"), m_alphaPath);
+    QCOMPARE(panel.templateInfos().value(m_alphaPath).name, QString("Roads"));
+    QCOMPARE(panel.templateInfos().value(m_alphaPath).symbolDb, QString("DbA"));
+    // Saving leaves the modified flag alone.
+    QVERIFY(VTSymbolicManagerTestAccess(m_manager).modified());
+}
+
+void tst_TemplateFiles::okAnsweredNoClosesWithoutWriting()
+{
+    openManager(m_alphaPath);
+    const QByteArray before = contentOf(m_alphaPath);
+    trigger("actionNew_root_node");
+
+    ModalScript script({pressButton("&No")});
+    click("pushButton_ok");
+    QCOMPARE(script.answered(), 1);
+    QCOMPARE(m_manager->result(), int(QDialog::Accepted));
+    QCOMPARE(contentOf(m_alphaPath), before);
+    QCOMPARE(VTControlSymbolicMappingTestAccess(m_panel.get()).templateGroup()->checkedAction()->text(),
+             QString("Alpha"));
+}
+
+void tst_TemplateFiles::okSavesAnEmptyTemplateName()
+{
+    openManager(m_alphaPath);
+    nameEdit()->clear();
+
+    ModalScript script({pressButton("&Yes")});
+    click("pushButton_ok");
+    QCOMPARE(script.answered(), 1);
+    QCOMPARE(m_manager->result(), int(QDialog::Accepted));
+    const QByteArray saved = contentOf(m_alphaPath);
+    QVERIFY2(saved.contains("name=\"\""), saved.constData());
+    QVERIFY(saved.contains("river"));
+}
+
+void tst_TemplateFiles::savingUnderATakenNameKeepsTheMenuEntry()
+{
+    openManager(m_alphaPath);
+    nameEdit()->setText("Beta");
+
+    ModalScript script({pressButton("&Yes")});
+    click("pushButton_ok");
+    QCOMPARE(script.answered(), 1);
+
+    VTControlSymbolicMappingTestAccess panel(m_panel.get());
+    QCOMPARE(panel.templateGroup()->checkedAction()->text(), QString("Alpha"));
+    QCOMPARE(panel.templateFiles().value("Alpha"), m_alphaPath);
+    QCOMPARE(panel.templateFiles().value("Beta"), m_betaPath);
+    QCOMPARE(panel.templateInfos().value(m_alphaPath).name, QString("Beta"));
+}
+
+void tst_TemplateFiles::savingATemplateNotOpenInThePanelLeavesThePanelTreeAlone()
+{
+    openManager(m_betaPath);
+    nameEdit()->setText("Buildings");
+    trigger("actionNew_root_node");
+
+    ModalScript script({pressButton("&Yes")});
+    click("pushButton_ok");
+    QCOMPARE(script.answered(), 1);
+
+    VTControlSymbolicMappingTestAccess panel(m_panel.get());
+    QStandardItemModel reread;
+    QCOMPARE(panel.readXml(&reread, m_betaPath, false).name, QString("Buildings"));
+    QCOMPARE(reread.rowCount(), 4);
+    QCOMPARE(topLevelTexts(panel.model()), QStringList({"0100_1[road]", "0100_2[river]"}));
+    QCOMPARE(panel.templateGroup()->checkedAction()->text(), QString("Alpha"));
+    QCOMPARE(panel.templateFiles().value("Beta"), m_betaPath);
+    QCOMPARE(panel.templateInfos().value(m_betaPath).name, QString("Buildings"));
+}
+
+void tst_TemplateFiles::cancelAfterEditsClosesWithoutPromptAndKeepsTheFile()
+{
+    openManager(m_alphaPath);
+    const QByteArray before = contentOf(m_alphaPath);
+    nameEdit()->setText("Changed");
+    trigger("actionNew_root_node");
+
+    ModalScript script({});
+    click("pushButton_cancel");
+    QCOMPARE(script.answered(), 0);
+    QVERIFY(!m_manager->isVisible());
+    QCOMPARE(m_manager->result(), int(QDialog::Rejected));
+    QCOMPARE(contentOf(m_alphaPath), before);
+    QCOMPARE(topLevelTexts(VTControlSymbolicMappingTestAccess(m_panel.get()).model()),
+             QStringList({"0100_1[road]", "0100_2[river]"}));
+}
+
+void tst_TemplateFiles::newTemplateNumbersAfterExistingNewTemplates_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("none") << QStringList() << "new_template1";
+    QTest::newRow("1 and 3") << QStringList{"new_template1.xml", "new_template3.xml"} << "new_template4";
+    QTest::newRow("capital suffix counts") << QStringList{"new_template2.XML"} << "new_template3";
+    QTest::newRow("other suffix ignored") << QStringList{"new_template5.txt"} << "new_template1";
+    QTest::newRow("name match is case-sensitive") << QStringList{"New_Template9.xml"} << "new_template1";
+    QTest::newRow("zero") << QStringList{"new_template0.xml"} << "new_template1";
+}
+
+void tst_TemplateFiles::newTemplateNumbersAfterExistingNewTemplates()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, expected);
+
+    for (const QString& file : files)
+        m_folder->write(file, templateXml("x" + file, QString(), {}));
+    const QStringList before = folderFiles();
+    openManager(m_alphaPath);
+
+    ModalScript script({});
+    trigger("actionNew_template");
+    QCOMPARE(script.answered(), 0);
+
+    VTSymbolicManagerTestAccess access(m_manager);
+    QCOMPARE(nameEdit()->text(), expected);
+    QCOMPARE(access.templatePath(), TemplateFolder::path() + "/" + expected + ".xml");
+    QVERIFY(access.symbolDb().isEmpty());
+    QVERIFY(access.modified());
+    QCOMPARE(topLevelTexts(managerModel()), QStringList({"0100_1[new_feature]"}));
+    QCOMPARE(m_manager->getTreeView()->currentIndex(), managerModel()->index(0, 0));
+    // Nothing reaches the disk until the template is saved.
+    QCOMPARE(folderFiles(), before);
+}
+
+void tst_TemplateFiles::newTemplateAsksToSaveTheEditsFirst()
+{
+    openManager(m_alphaPath);
+    nameEdit()->setText("Roads");
+
+    SeenBox seen;
+    ModalScript script({pressButton("&Yes", &seen)});
+    trigger("actionNew_template");
+    QCOMPARE(script.answered(), 1);
+    QCOMPARE(seen.title, QString("New template"));
+    QCOMPARE(seen.text, QString("Whether the current template needs to be saved"));
+    QStandardItemModel reread;
+    QCOMPARE(VTControlSymbolicMappingTestAccess(m_panel.get()).readXml(&reread, m_alphaPath, false).name,
+             QString("Roads"));
+    QCOMPARE(nameEdit()->text(), QString("new_template1"));
+}
+
+void tst_TemplateFiles::newTemplateWithoutFolderChangesNothing()
+{
+    openManager(m_alphaPath);
+    QDir(TemplateFolder::path()).removeRecursively();
+
+    trigger("actionNew_template");
+    VTSymbolicManagerTestAccess access(m_manager);
+    QCOMPARE(nameEdit()->text(), QString("Alpha"));
+    QCOMPARE(access.templatePath(), m_alphaPath);
+    QCOMPARE(access.symbolDb(), QString("DbA"));
+    QCOMPARE(topLevelTexts(managerModel()), QStringList({"0100_1[road]", "0100_2[river]"}));
+}
+
+void tst_TemplateFiles::importReadsTheChosenFileWhereItLies()
+{
+    const QString elsewhere = m_environment->dir() + "/elsewhere";
+    QDir().mkpath(elsewhere);
+    const QString gammaPath = elsewhere + "/c.xml";
+    {
+        QFile file(gammaPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(templateXml("Gamma", "DbC", {"lake", "pond"}));
+    }
+    settings().setValue("history/lastOpenTemplatePath", elsewhere);
+    const QStringList before = folderFiles();
+    openManager(m_alphaPath);
+
+    SeenFileDialog seen;
+    ModalScript script({chooseFile(gammaPath, &seen)});
+    trigger("actionImport_template");
+    QCOMPARE(script.answered(), 1);
+    QVERIFY(seen.seen);
+    QVERIFY(seen.nonNative);
+    QCOMPARE(seen.title, QString("Import template"));
+    QCOMPARE(seen.directory, elsewhere);
+
+    VTSymbolicManagerTestAccess access(m_manager);
+    QCOMPARE(nameEdit()->text(), QString("Gamma"));
+    QCOMPARE(access.templatePath(), gammaPath);
+    QCOMPARE(access.symbolDb(), QString("DbC"));
+    QCOMPARE(topLevelTexts(managerModel()), QStringList({"0100_1[lake]", "0100_2[pond]"}));
+    QVERIFY(managerModel()->item(0)->isCheckable());
+    // The first node's settings show although no node is current.
+    QVERIFY(!m_manager->getTreeView()->currentIndex().isValid());
+    QCOMPARE(m_manager->findChild<QTableWidget*>("tableWidget_feature")->item(0, 1)->text(), QString("lake"));
+    // The file is neither moved nor copied, and the panel does not see it.
+    QVERIFY(QFile::exists(gammaPath));
+    QCOMPARE(folderFiles(), before);
+    QVERIFY(!VTControlSymbolicMappingTestAccess(m_panel.get()).templateFiles().contains("Gamma"));
+}
+
+void tst_TemplateFiles::importClearsModifiedEvenWhenTheDialogIsCancelled()
+{
+    openManager(m_alphaPath);
+    const QByteArray before = contentOf(m_alphaPath);
+    nameEdit()->setText("Changed");
+
+    SeenBox seen;
+    SeenFileDialog dialog;
+    ModalScript script({pressButton("&No", &seen), chooseFile(QString(), &dialog)});
+    trigger("actionImport_template");
+    QCOMPARE(script.answered(), 2);
+    QCOMPARE(seen.title, QString("Import template"));
+    QVERIFY(dialog.seen);
+
+    VTSymbolicManagerTestAccess access(m_manager);
+    QVERIFY(!access.modified());
+    QCOMPARE(access.templatePath(), m_alphaPath);
+    QCOMPARE(nameEdit()->text(), QString("Changed"));
+    QCOMPARE(contentOf(m_alphaPath), before);
+}
+
+void tst_TemplateFiles::importOfANonTemplateKeepsEverything()
+{
+    const QString junk = m_environment->dir() + "/junk.xml";
+    {
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<notatemplate/>");
+    }
+    openManager(m_alphaPath);
+
+    ModalScript script({chooseFile(junk)});
+    trigger("actionImport_template");
+    QCOMPARE(script.answered(), 1);
+
+    VTSymbolicManagerTestAccess access(m_manager);
+    QCOMPARE(nameEdit()->text(), QString("Alpha"));
+    QCOMPARE(access.templatePath(), m_alphaPath);
+    QCOMPARE(access.symbolDb(), QString("DbA"));
+    QCOMPARE(topLevelTexts(managerModel()), QStringList({"0100_1[road]", "0100_2[river]"}));
+}
+
+void tst_TemplateFiles::exportAppendsXmlUnlessTheNameEndsWithIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("no suffix") << "exported" << "exported.xml";
+    QTest::newRow("capital suffix") << "x.XML" << "x.XML.xml";
+    QTest::newRow("suffix") << "y.xml" << "y.xml";
+}
+
+void tst_TemplateFiles::exportAppendsXmlUnlessTheNameEndsWithIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+
+    const QString exports = m_environment->dir() + "/exports";
+    QDir().mkpath(exports);
+    settings().setValue("history/lastExportTemplateFilePath", exports + "/previous.xml");
+    openManager(m_alphaPath);
+    trigger("actionNew_root_node");
+    const QByteArray alphaBefore = contentOf(m_alphaPath);
+
+    SeenFileDialog dialog;
+    SeenBox seen;
+    ModalScript script({chooseFile(exports + "/" + typed, &dialog), pressButton("Close", &seen)});
+    trigger("actionExport_template");
+    QCOMPARE(script.answered(), 2);
+    QVERIFY(dialog.nonNative);
+    QCOMPARE(dialog.title, QString("Export template"));
+    QCOMPARE(dialog.directory, exports);
+    QCOMPARE(seen.title, QString("Export template"));
+    QCOMPARE(seen.text, QString("The template exported successfully."));
+    QCOMPARE(seen.buttons, QStringList({"Close"}));
+
+    const QString target = exports + "/" + written;
+    QCOMPARE(QDir(exports).entryList(QDir::Files), QStringList({written}));
+    QStandardItemModel reread;
+    QCOMPARE(VTControlSymbolicMappingTestAccess(m_panel.get()).readXml(&reread, target, false).name,
+             QString("Alpha"));
+    QCOMPARE(reread.rowCount(), 3);
+
+    VTSymbolicManagerTestAccess access(m_manager);
+    QCOMPARE(access.templatePath(), target);
+    QVERIFY(!access.modified());
+    QCOMPARE(settings().value("history/lastExportTemplateFilePath").toString(), target);
+    // Exporting leaves the opened file and the panel alone.
+    QCOMPARE(contentOf(m_alphaPath), alphaBefore);
+    QCOMPARE(topLevelTexts(VTControlSymbolicMappingTestAccess(m_panel.get()).model()).size(), 2);
+}
+
+void tst_TemplateFiles::exportWithAnEmptyNameWarnsAndWritesNothing()
+{
+    const QString target = m_environment->dir() + "/unnamed.xml";
+    openManager(m_alphaPath);
+    nameEdit()->clear();
+
+    SeenBox seen;
+    ModalScript script({chooseFile(target), pressButton("Close", &seen)});
+    trigger("actionExport_template");
+    QCOMPARE(script.answered(), 2);
+    QCOMPARE(seen.title, QString("Export template"));
+    QCOMPARE(seen.text, QString("The template name cannot be empty!"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(VTSymbolicManagerTestAccess(m_manager).templatePath(), m_alphaPath);
+    QVERIFY(settings().value("history/lastExportTemplateFilePath").toString().isEmpty());
+}
+
+void tst_TemplateFiles::savingAfterAnExportWritesTheExportedFile()
+{
+    const QString target = m_environment->dir() + "/copy.xml";
+    openManager(m_alphaPath);
+    const QByteArray alphaBefore = contentOf(m_alphaPath);
+    {
+        ModalScript script({chooseFile(target), pressButton("Close")});
+        trigger("actionExport_template");
+        QCOMPARE(script.answered(), 2);
+    }
+    trigger("actionNew_root_node");
+
+    ModalScript script({pressButton("&Yes")});
+    click("pushButton_ok");
+    QCOMPARE(script.answered(), 1);
+    QStandardItemModel reread;
+    VTControlSymbolicMappingTestAccess(m_panel.get()).readXml(&reread, target, false);
+    QCOMPARE(reread.rowCount(), 3);
+    QCOMPARE(contentOf(m_alphaPath), alphaBefore);
+    QCOMPARE(topLevelTexts(VTControlSymbolicMappingTestAccess(m_panel.get()).model()).size(), 2);
+}
+
+void tst_TemplateFiles::failedExportWarnsAndKeepsPathAndModified()
+{
+    // A regular file where the target's folder should be.
+    const QString plain = m_environment->dir() + "/plain";
+    {
+        QFile file(plain);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString target = plain + "/out.xml";
+    openManager(m_alphaPath);
+    trigger("actionNew_root_node");
+
+    SeenBox seen;
+    ModalScript script({chooseFile(plain + "/out"), pressButton("Close", &seen)});
+    trigger("actionExport_template");
+    QCOMPARE(script.answered(), 2);
+    QCOMPARE(seen.title, QString("Export template"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QVERIFY2(seen.text.contains(QDir::toNativeSeparators(target)), qPrintable(seen.text));
+    QVERIFY(seen.text != "The template exported successfully.");
+
+    VTSymbolicManagerTestAccess access(m_manager);
+    QCOMPARE(access.templatePath(), m_alphaPath);
+    QVERIFY(access.modified());
+    QVERIFY(settings().value("history/lastExportTemplateFilePath").toString().isEmpty());
+}
+
+void tst_TemplateFiles::failedSaveOnOkKeepsTheDialogAndThePanel()
+{
+    openManager(m_alphaPath);
+    nameEdit()->setText("Roads");
+    trigger("actionNew_root_node");
+    makeUnwritable(m_alphaPath);
+    VTControlSymbolicMappingTestAccess panel(m_panel.get());
+    const QStringList panelTree = topLevelTexts(panel.model());
+
+    SeenBox seen;
+    ModalScript script({pressButton("&Yes"), pressButton("Close", &seen)});
+    click("pushButton_ok");
+    QCOMPARE(script.answered(), 2);
+    QCOMPARE(seen.title, QString("Save template"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QVERIFY2(seen.text.contains(QDir::toNativeSeparators(m_alphaPath)), qPrintable(seen.text));
+
+    // The dialog stays with every edit.
+    QVERIFY(m_manager->isVisible());
+    QCOMPARE(nameEdit()->text(), QString("Roads"));
+    QCOMPARE(managerModel()->rowCount(), 3);
+    QVERIFY(VTSymbolicManagerTestAccess(m_manager).modified());
+    // The panel still shows what is on disk.
+    QCOMPARE(topLevelTexts(panel.model()), panelTree);
+    QCOMPARE(panel.templateGroup()->checkedAction()->text(), QString("Alpha"));
+    QCOMPARE(panel.templateFiles().value("Alpha"), m_alphaPath);
+    QVERIFY(!panel.templateFiles().contains("Roads"));
+    QCOMPARE(panel.templateInfos().value(m_alphaPath).name, QString("Alpha"));
+
+    // The user can still leave without saving.
+    click("pushButton_cancel");
+    QVERIFY(!m_manager->isVisible());
+}
+
+void tst_TemplateFiles::failedSaveBeforeNewOrImportKeepsTheEdits_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("new") << "actionNew_template" << "New template";
+    QTest::newRow("import") << "actionImport_template" << "Import template";
+}
+
+void tst_TemplateFiles::failedSaveBeforeNewOrImportKeepsTheEdits()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, title);
+
+    openManager(m_alphaPath);
+    nameEdit()->setText("Roads");
+    trigger("actionNew_root_node");
+    makeUnwritable(m_alphaPath);
+
+    SeenBox prompt;
+    SeenBox warning;
+    ModalScript script({pressButton("&Yes", &prompt), pressButton("Close", &warning)});
+    trigger(action.toLatin1().constData());
+    QCOMPARE(script.answered(), 2);
+    QCOMPARE(prompt.title, title);
+    QCOMPARE(warning.title, title);
+    QCOMPARE(warning.icon, QMessageBox::Warning);
+    QVERIFY2(warning.text.contains(QDir::toNativeSeparators(m_alphaPath)), qPrintable(warning.text));
+
+    VTSymbolicManagerTestAccess access(m_manager);
+    QVERIFY(access.modified());
+    QCOMPARE(access.templatePath(), m_alphaPath);
+    QCOMPARE(nameEdit()->text(), QString("Roads"));
+    QCOMPARE(topLevelTexts(managerModel()),
+             QStringList({"0100_1[road]", "0100_2[river]", "0100_3[new_feature]"}));
+}
+
+QTEST_MAIN(tst_TemplateFiles)
+#include "tst_templatefiles.moc"
