@@ -25,6 +25,7 @@ public:
 
     GXField();
     GXField(const GXString& name, int fieldType);
+    ~GXField() override;
 
     GXString GetName() const;
     void PutName(const GXString& name);
@@ -51,6 +52,8 @@ private:
 class VTHOST_EXPORT GXFields : public GXRefBase
 {
 public:
+    GXFields() = default;
+    ~GXFields() override;
     int GetFieldCount() const;
     /// The field at index, or null outside 0 .. count - 1.
     GXRefPtr<GXField> GetField(int index) const;
