@@ -86,6 +86,7 @@ private:
     // Symbol palette and mapping.
     QString openSymbolDbName() const;
     void removePalette();
+    void connectPaletteToTree();
     QPixmap cursorQPixmap(const QString& code, const QString& name);
     static VTObjects::GXRefPtr<VTObjects::GXStyleDB> findSymbolLibrary(const QString& name);
     static int styleTypeOf(int layerType);

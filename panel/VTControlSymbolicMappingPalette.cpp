@@ -76,6 +76,21 @@ void VTControlSymbolicMapping::removePalette()
     std::unique_ptr<QWidget> palette(ui->scrollArea->takeWidget());
 }
 
+void VTControlSymbolicMapping::connectPaletteToTree()
+{
+    // The selection model reports a lost current item only when the item was
+    // itself a removed row; when a nested current item goes with its
+    // top-level row, the palette of the vanished group must go as well.
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!ui->treeView->currentIndex().isValid())
+            removePalette();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!ui->treeView->currentIndex().isValid())
+            removePalette();
+    });
+}
+
 void VTControlSymbolicMapping::onCurrentChanged(QModelIndex current, QModelIndex previous)
 {
     if (!current.isValid()) {

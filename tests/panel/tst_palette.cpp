@@ -250,12 +250,8 @@ private slots:
         QCOMPARE(GXStyle::InstanceCount(), styles + 2);
 
         m_model->removeRows(0, m_model->rowCount());
-        // The selection model reports a lost current item only when the item
-        // itself was a removed row; a nested one vanishes without a signal.
-        if (currentIsTopLevel) {
-            QCOMPARE(m_area->widget(), nullptr);
-            QCOMPARE(GXStyle::InstanceCount(), styles);
-        }
+        QCOMPARE(m_area->widget(), nullptr);
+        QCOMPARE(GXStyle::InstanceCount(), styles);
 
         select(add(nullptr, "P", "Pole", 1));
         QCOMPARE(buttons().size(), 1);
