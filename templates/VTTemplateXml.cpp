@@ -381,74 +381,101 @@ bool entityExpansionWithinLimit(const QString& path)
     return EntityCount(text).added() <= TemplateEntityExpansionLimit;
 }
 
-// Reads the whole stream and tells whether it is a well-formed template
-// within the bounds. The header goes to info; with a builder the feature
-// tree is built as well, otherwise nothing below the root is interpreted.
-bool parseStream(QIODevice& device, qint64 fileSize, PrologGuard* guard, TemplateInfo& info, FeatureTreeBuilder* tree)
+// Reads a whole stream and tells whether it is a well-formed template within
+// the bounds. The header goes to info; with a builder the feature tree is
+// built as well, otherwise nothing below the root is interpreted.
+class TemplateStream
 {
-    QXmlStreamReader reader(&device);
-    reader.setNamespaceProcessing(false);
+public:
+    TemplateStream(QIODevice& device, qint64 fileSize, PrologGuard* guard, TemplateInfo& info,
+                   FeatureTreeBuilder* tree)
+        : m_reader(&device), m_fileSize(fileSize), m_guard(guard), m_info(info), m_tree(tree)
+    {
+        m_reader.setNamespaceProcessing(false);
+        m_open.reserve(16);
+    }
 
-    std::vector<Node> open; // elements that count, from the root down
-    open.reserve(16);
-    int ignored = 0; // depth inside an element that does not count
+    bool read()
+    {
+        while (!m_reader.atEnd()) {
+            switch (m_reader.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (!startElement())
+                    return false;
+                break;
+            case QXmlStreamReader::EndElement:
+                endElement();
+                break;
+            case QXmlStreamReader::DTD:
+                m_hasDocumentType = true;
+                break;
+            default:
+                break;
+            }
+        }
+        return !m_reader.hasError();
+    }
+
+private:
+    bool startElement()
+    {
+        if (int(m_open.size()) + m_ignored >= TemplateDepthLimit || !attributesWithinLimit())
+            return false;
+        if (m_ignored > 0 || (!m_tree && !m_open.empty())) {
+            ++m_ignored;
+            return true;
+        }
+        const Node parent = m_open.empty() ? Node::Document : m_open.back();
+        const Node node = childNode(parent, m_reader.qualifiedName());
+        if (node == Node::Ignored) {
+            m_ignored = 1;
+            return parent != Node::Document;
+        }
+        m_open.push_back(node);
+        if (node == Node::Template) {
+            if (m_guard)
+                m_guard->release();
+            m_info = headerOf(m_reader.attributes());
+        } else if (node == Node::Feature) {
+            m_tree->startFeature(m_reader.attributes());
+        } else if (node == Node::Field) {
+            m_tree->addField(m_reader.attributes());
+        }
+        return true;
+    }
+
+    void endElement()
+    {
+        if (m_ignored > 0) {
+            --m_ignored;
+            return;
+        }
+        if (m_open.back() == Node::Feature)
+            m_tree->finishFeature();
+        m_open.pop_back();
+    }
+
     // With a document type, attribute defaults can make every element carry
     // more than the file holds; their total is bounded like entity expansion.
-    bool hasDocumentType = false;
-    qint64 attributeText = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            if (int(open.size()) + ignored >= TemplateDepthLimit)
-                return false;
-            if (hasDocumentType) {
-                for (const QXmlStreamAttribute& attribute : reader.attributes())
-                    attributeText += attribute.value().size();
-                if (attributeText > fileSize + TemplateEntityExpansionLimit)
-                    return false;
-            }
-            if (ignored > 0 || (!tree && !open.empty())) {
-                ++ignored;
-                break;
-            }
-            const Node parent = open.empty() ? Node::Document : open.back();
-            const Node node = childNode(parent, reader.qualifiedName());
-            if (node == Node::Ignored) {
-                if (parent == Node::Document)
-                    return false;
-                ignored = 1;
-                break;
-            }
-            open.push_back(node);
-            if (node == Node::Template) {
-                if (guard)
-                    guard->release();
-                info = headerOf(reader.attributes());
-            } else if (node == Node::Feature) {
-                tree->startFeature(reader.attributes());
-            } else if (node == Node::Field) {
-                tree->addField(reader.attributes());
-            }
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            if (ignored > 0) {
-                --ignored;
-                break;
-            }
-            if (open.back() == Node::Feature)
-                tree->finishFeature();
-            open.pop_back();
-            break;
-        case QXmlStreamReader::DTD:
-            hasDocumentType = true;
-            break;
-        default:
-            break;
-        }
+    bool attributesWithinLimit()
+    {
+        if (!m_hasDocumentType)
+            return true;
+        for (const QXmlStreamAttribute& attribute : m_reader.attributes())
+            m_attributeText += attribute.value().size();
+        return m_attributeText <= m_fileSize + TemplateEntityExpansionLimit;
     }
-    return !reader.hasError();
-}
+
+    QXmlStreamReader m_reader;
+    const qint64 m_fileSize;
+    PrologGuard* const m_guard;
+    TemplateInfo& m_info;
+    FeatureTreeBuilder* const m_tree;
+    std::vector<Node> m_open; // elements that count, from the root down
+    int m_ignored = 0;        // depth inside an element that does not count
+    bool m_hasDocumentType = false;
+    qint64 m_attributeText = 0;
+};
 
 bool parseTemplate(const QString& path, TemplateInfo& info, FeatureTreeBuilder* tree)
 {
@@ -456,7 +483,7 @@ bool parseTemplate(const QString& path, TemplateInfo& info, FeatureTreeBuilder* 
     if (!file.open(QIODevice::ReadOnly))
         return false;
     PrologGuard guard(file);
-    if (parseStream(guard, file.size(), &guard, info, tree))
+    if (TemplateStream(guard, file.size(), &guard, info, tree).read())
         return true;
     if (!guard.tripped() || !entityExpansionWithinLimit(path))
         return false;
@@ -464,7 +491,7 @@ bool parseTemplate(const QString& path, TemplateInfo& info, FeatureTreeBuilder* 
     info = TemplateInfo();
     if (tree)
         tree->clear();
-    return file.seek(0) && parseStream(file, file.size(), nullptr, info, tree);
+    return file.seek(0) && TemplateStream(file, file.size(), nullptr, info, tree).read();
 }
 
 // ---------------------------------------------------------------------------
