@@ -64,6 +64,11 @@ private:
     static QString templateFolder();
     void scanTemplateFolder();
     void createTemplatesMenu();
+    void addTemplateAction(const QString& name);
+    static QString newTemplateName(const QString& folder);
+
+    // Search.
+    void connectFindStateToTree();
 
     // Template files.
     TemplateInfo readXml(QStandardItemModel* model, const QString& path, bool checkable);

@@ -11,12 +11,12 @@ foreach(line IN LISTS lines)
     endif()
     string(REGEX REPLACE "^[0-9a-fA-F]+ ([A-Za-z]) .*" "\\1" kind "${line}")
     string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${line}")
-    if(name MATCHES "VTControlSymbolicMapping")
+    if(name MATCHES "^(typeinfo for |typeinfo name for |vtable for |non-virtual thunk to |virtual thunk to )?VTControlSymbolicMapping")
         set(found_panel TRUE)
-    elseif(kind MATCHES "^[WVu]$" AND name MATCHES "^((typeinfo|typeinfo name|vtable|guard variable) for )?(Q|q|std::|__gnu_cxx::)")
-        # Unoptimised builds keep weak copies of Qt's and the standard
-        # library's inline functions; they are not the library's own.
-        set(found_panel TRUE)
+    elseif(kind MATCHES "^[WVu]$" AND name MATCHES "^((typeinfo|typeinfo name|vtable|guard variable) for )?([A-Za-z_]+[*&]* )?(Q|q|std::|__gnu_cxx::)")
+        # Weak copies of Qt's and the standard library's templates and inline
+        # functions (libstdc++ gives its templates default visibility) are not
+        # the library's own.
     elseif(NOT name MATCHES "^(_init|_fini|__bss_start|_edata|_end)$")
         message(FATAL_ERROR "unexpected exported symbol: ${name}")
     endif()

@@ -1,5 +1,6 @@
 #include "VTMapCanvas.h"
 
+#include "GXToolSymbolicMapping.h"
 #include "VTMapInfoProvider.h"
 #include "VTSymbolUtils.h"
 
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace VTObjects;
@@ -127,11 +130,59 @@ QPointF VTMapCanvas::toMap(const QPointF& pixel) const
     return {(pixel.x() - t.offsetX) / t.scale, ((t.height - pixel.y()) - t.offsetY) / t.scale};
 }
 
+namespace {
+
+// The style a renderer gives a feature of these values; a layer without a
+// renderer draws with its own default style.
+GXRefPtr<GXStyle> styleFor(const GXFeatureLayer& layer, const GXFeature& feature)
+{
+    const GXRefPtr<GXRender> render = layer.GetRender();
+    if (const auto* categorized = dynamic_cast<const GXCategorizedSymbolRender*>(render.get())) {
+        GXVariant value;
+        feature.GetValue(categorized->GetExpression(), value);
+        GXString text = value.ToString();
+        return categorized->StyleForValue(text.trim());
+    }
+    if (const auto* simple = dynamic_cast<const GXSimpleRender*>(render.get()))
+        return simple->GetStyle();
+    return layer.GetDefaultStyle();
+}
+
+// Grid lines every 1, 2 or 5 times a power of ten map units, about 80 pixels apart.
+double gridStep(double unitsPerPixel)
+{
+    const double raw = unitsPerPixel * 80.0;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0}) {
+        if (m * power >= raw)
+            return m * power;
+    }
+    return 10.0 * power;
+}
+
+} // namespace
+
 void VTMapCanvas::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+    const QPointF topLeft = toMap(QPointF(0, 0));
+    const QPointF bottomRight = toMap(QPointF(width(), height()));
+    const double step = gridStep((bottomRight.x() - topLeft.x()) / std::max(1, width()));
+    if (std::isfinite(step) && step > 0.0) {
+        painter.setPen(QPen(QColor(235, 238, 242), 1.0));
+        for (double x = std::ceil(topLeft.x() / step) * step; x < bottomRight.x(); x += step)
+            painter.drawLine(QPointF(toScreen(QPointF(x, 0)).x(), 0), QPointF(toScreen(QPointF(x, 0)).x(), height()));
+        for (double y = std::ceil(bottomRight.y() / step) * step; y < topLeft.y(); y += step)
+            painter.drawLine(QPointF(0, toScreen(QPointF(0, y)).y()), QPointF(width(), toScreen(QPointF(0, y)).y()));
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
+    drawLayers(painter);
+    drawSketch(painter);
+}
+
+void VTMapCanvas::drawLayers(QPainter& painter)
+{
     GXMap* map = m_view ? m_view->GetMap() : nullptr;
     if (!map)
         return;
@@ -139,25 +190,12 @@ void VTMapCanvas::paintEvent(QPaintEvent* /*event*/)
         const GXRefPtr<GXFeatureLayer> featureLayer = layer.dynamicCast<GXFeatureLayer>();
         if (!featureLayer)
             continue;
-        const GXRefPtr<GXCategorizedSymbolRender> categorized =
-            featureLayer->GetRender().dynamicCast<GXCategorizedSymbolRender>();
-        const GXRefPtr<GXSimpleRender> simple = featureLayer->GetRender().dynamicCast<GXSimpleRender>();
         const GXRefPtr<GXFeatureCursor> cursor = featureLayer->Search(featureLayer->query_filter().get())
                                                      .dynamicCast<GXFeatureCursor>();
         if (!cursor)
             continue;
         while (const GXRefPtr<GXFeature> feature = cursor->NextFeature()) {
-            GXRefPtr<GXStyle> style;
-            if (categorized) {
-                GXVariant value;
-                feature->GetValue(categorized->GetExpression(), value);
-                GXString text = value.ToString();
-                style = categorized->StyleForValue(text.trim());
-            } else if (simple) {
-                style = simple->GetStyle();
-            } else {
-                style = featureLayer->GetDefaultStyle();
-            }
+            const GXRefPtr<GXStyle> style = styleFor(*featureLayer, *feature);
             if (!style)
                 continue;
             QPolygonF pixels;
@@ -168,37 +206,120 @@ void VTMapCanvas::paintEvent(QPaintEvent* /*event*/)
     }
 }
 
+// The shape in progress is drawn with the symbol it will get, then its
+// vertices and the rubber band to the pointer on top.
+void VTMapCanvas::drawSketch(QPainter& painter)
+{
+    const auto* tool = dynamic_cast<const GXToolSymbolicMapping*>(m_tool.get());
+    if (!tool || tool->GetSketch().empty())
+        return;
+    QPolygonF pixels;
+    for (const GXPoint& p : tool->GetSketch())
+        pixels << toScreen(QPointF(p.x, p.y));
+    const QPointF hover = toScreen(QPointF(tool->GetHoverPoint().x, tool->GetHoverPoint().y));
+    GXMap* map = m_view ? m_view->GetMap() : nullptr;
+    const GXRefPtr<GXFeatureLayer> layer =
+        map ? map->GetCurrentLayer().dynamicCast<GXFeatureLayer>() : GXRefPtr<GXFeatureLayer>();
+    if (layer && pixels.size() > 1) {
+        GXRefPtr<GXFeature> preview(new GXFeature);
+        for (const auto& entry : tool->GetAttributeValues())
+            preview->SetValue(entry.first, GXVariant(entry.second));
+        if (const GXRefPtr<GXStyle> style = styleFor(*layer, *preview))
+            VTSymbolUtils::drawShape(painter, style.get(), tool->GetSketchType(), pixels);
+    }
+    painter.save();
+    painter.setPen(QPen(QColor(40, 40, 40), 1.0, Qt::DashLine));
+    painter.drawLine(pixels.last(), hover);
+    if (tool->GetSketchType() == GXGeometry::GT_POLYGON && pixels.size() > 1)
+        painter.drawLine(hover, pixels.first());
+    painter.setPen(QPen(QColor(40, 40, 40), 1.0));
+    painter.setBrush(Qt::white);
+    for (const QPointF& p : pixels)
+        painter.drawRect(QRectF(p.x() - 3, p.y() - 3, 6, 6));
+    painter.restore();
+}
+
 void VTMapCanvas::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton || event->button() == Qt::RightButton) {
+        m_panning = true;
+        m_panStart = event->localPos();
+        m_panExtent = m_extent;
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
     if (m_tool)
         m_tool->OnMouseDown(static_cast<int>(event->button()), event->pos().x(), event->pos().y());
 }
 
 void VTMapCanvas::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_panning) {
+        // Panning only translates the extent, so a pixel difference maps to
+        // the same map difference now as at the press.
+        const QPointF startMap = toMap(m_panStart);
+        const QPointF nowMap = toMap(event->localPos());
+        setExtent(m_panExtent.translated(startMap - nowMap));
+        return;
+    }
     if (m_tool)
         m_tool->OnMouseMove(event->pos().x(), event->pos().y());
 }
 
+void VTMapCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_panning && (event->button() == Qt::MiddleButton || event->button() == Qt::RightButton)) {
+        m_panning = false;
+        unsetCursor();
+    }
+}
+
 void VTMapCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton)
+        return;
     if (m_tool)
         m_tool->OnDoubleClick(static_cast<int>(event->button()), event->pos().x(), event->pos().y());
 }
 
 void VTMapCanvas::keyPressEvent(QKeyEvent* event)
 {
+    switch (event->key()) {
+    case Qt::Key_Home:
+        zoomToFullExtent();
+        return;
+    case Qt::Key_Plus:
+        zoomBy(0.8, QPointF(width() / 2.0, height() / 2.0));
+        return;
+    case Qt::Key_Minus:
+        zoomBy(1.25, QPointF(width() / 2.0, height() / 2.0));
+        return;
+    default:
+        break;
+    }
     if (m_tool)
         m_tool->OnKeyDown(event->key());
     else
         QWidget::keyPressEvent(event);
 }
 
+void VTMapCanvas::zoomBy(double factor, const QPointF& anchorPixel)
+{
+    if (!(factor > 0.0) || !std::isfinite(factor))
+        return;
+    const QPointF anchor = toMap(anchorPixel);
+    const QRectF e = m_extent;
+    const QRectF zoomed(anchor.x() - (anchor.x() - e.left()) * factor, anchor.y() - (anchor.y() - e.top()) * factor,
+                        e.width() * factor, e.height() * factor);
+    // Keep the transform away from the ends of double's range.
+    if (zoomed.width() < 1e-6 || zoomed.width() > 1e12)
+        return;
+    setExtent(zoomed);
+}
+
 void VTMapCanvas::wheelEvent(QWheelEvent* event)
 {
-    const QPointF anchor = toMap(event->position());
-    const double factor = event->angleDelta().y() > 0 ? 0.8 : 1.25;
-    const QRectF e = m_extent;
-    setExtent(QRectF(anchor.x() - (anchor.x() - e.left()) * factor, anchor.y() - (anchor.y() - e.top()) * factor,
-                     e.width() * factor, e.height() * factor));
+    if (event->angleDelta().y() == 0)
+        return;
+    zoomBy(event->angleDelta().y() > 0 ? 0.8 : 1.25, event->position());
 }

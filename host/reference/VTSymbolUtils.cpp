@@ -89,6 +89,9 @@ void VTSymbolUtils::drawShape(QPainter& painter, GXStyle* style, GXGeometry::Geo
     painter.restore();
 }
 
+// The preview draws through drawShape, as the canvas does, so a button shows
+// the symbol a captured feature gets; only symbols larger than the preview are
+// shrunk to fit it whole.
 QPixmap VTSymbolUtils::symbolPreviewPixmap(GXStyle* style, const QSize& size)
 {
     QPixmap pixmap(size.expandedTo(QSize(1, 1)));
@@ -98,16 +101,22 @@ QPixmap VTSymbolUtils::symbolPreviewPixmap(GXStyle* style, const QSize& size)
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF box = QRectF(QPointF(0, 0), QSizeF(pixmap.size())).adjusted(3, 3, -3, -3);
+    const double room = std::max(1.0, std::min(box.width(), box.height()));
+    GXRefPtr<GXStyle> shown(style);
+    if (style->GetStyleType() != GXStyle::ST_FILL && style->GetSize() > room) {
+        shown = style->Clone();
+        shown->SetSize(room);
+    }
     switch (style->GetStyleType()) {
     case GXStyle::ST_POINT:
-        drawShape(painter, style, GXGeometry::GT_POINT, QPolygonF() << box.center());
+        drawShape(painter, shown.get(), GXGeometry::GT_POINT, QPolygonF() << box.center());
         break;
     case GXStyle::ST_LINE:
-        drawShape(painter, style, GXGeometry::GT_POLYLINE,
+        drawShape(painter, shown.get(), GXGeometry::GT_POLYLINE,
                   QPolygonF() << QPointF(box.left(), box.center().y()) << QPointF(box.right(), box.center().y()));
         break;
     default:
-        drawShape(painter, style, GXGeometry::GT_POLYGON, QPolygonF(box));
+        drawShape(painter, shown.get(), GXGeometry::GT_POLYGON, QPolygonF(box));
         break;
     }
     return pixmap;

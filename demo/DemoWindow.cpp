@@ -1,0 +1,90 @@
+#include "DemoWindow.h"
+
+#include "DemoHost.h"
+#include "VTControlSymbolicMapping.h"
+#include "VTMapCanvas.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QToolBar>
+
+DemoWindow::DemoWindow(DemoHost& host, QWidget* parent) : QMainWindow(parent), m_host(host)
+{
+    setObjectName(QStringLiteral("DemoWindow"));
+    setWindowTitle(tr("Symbolic mapping demo"));
+    m_canvas = new VTMapCanvas(this);
+    m_canvas->setObjectName(QStringLiteral("mapCanvas"));
+    m_canvas->setMapView(host.view());
+    m_canvas->setMode(VTMapCanvas::ModeMap);
+    m_canvas->installEventFilter(this);
+    setCentralWidget(m_canvas);
+    host.setCanvas(m_canvas);
+
+    m_panel = new VTControlSymbolicMapping(&host, this);
+    addDockWidget(Qt::LeftDockWidgetArea, m_panel);
+
+    m_position = new QLabel(this);
+    statusBar()->addPermanentWidget(m_position);
+    statusBar()->showMessage(tr("Pick a feature class, then click on the map. Loaded: %1").arg(host.summary()));
+    createActions();
+    resize(1200, 760);
+}
+
+void DemoWindow::createActions()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
+    quit->setShortcut(QKeySequence::Quit);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    QAction* togglePanel = m_panel->toggleViewAction();
+    togglePanel->setText(tr("Symbolic mapping &panel"));
+    togglePanel->setShortcut(QKeySequence(tr("F9")));
+    view->addAction(togglePanel);
+    view->addSeparator();
+    QAction* extent = view->addAction(tr("Zoom to &extent"), m_canvas, &VTMapCanvas::zoomToFullExtent);
+    extent->setObjectName(QStringLiteral("actionZoomToExtent"));
+    QAction* zoomIn = view->addAction(tr("Zoom &in"), this, [this] {
+        m_canvas->zoomBy(0.8, QPointF(m_canvas->width() / 2.0, m_canvas->height() / 2.0));
+    });
+    zoomIn->setShortcut(QKeySequence::ZoomIn);
+    QAction* zoomOut = view->addAction(tr("Zoom &out"), this, [this] {
+        m_canvas->zoomBy(1.25, QPointF(m_canvas->width() / 2.0, m_canvas->height() / 2.0));
+    });
+    zoomOut->setShortcut(QKeySequence::ZoomOut);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(tr("&How to capture"), this, &DemoWindow::showHelp);
+
+    QToolBar* tools = addToolBar(tr("View"));
+    tools->setObjectName(QStringLiteral("viewToolBar"));
+    tools->addAction(togglePanel);
+    tools->addAction(extent);
+    tools->addAction(zoomIn);
+    tools->addAction(zoomOut);
+}
+
+void DemoWindow::showHelp()
+{
+    QMessageBox::information(
+        this, tr("How to capture"),
+        tr("Double-click a feature class in the panel, or click one of its symbols, to start capturing it.\n\n"
+           "Point classes: a click places a point.\n"
+           "Line and area classes: clicks add vertices; a double-click or Return finishes the shape; "
+           "Escape drops it.\n\n"
+           "Drag with the middle or right button to pan, turn the wheel to zoom, press Home to see everything."));
+}
+
+bool DemoWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_canvas && event->type() == QEvent::MouseMove) {
+        const QPointF map = m_canvas->toMap(static_cast<QMouseEvent*>(event)->localPos());
+        m_position->setText(tr("x %1  y %2").arg(map.x(), 0, 'f', 1).arg(map.y(), 0, 'f', 1));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
