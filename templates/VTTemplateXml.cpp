@@ -575,15 +575,16 @@ TemplateInfo readTemplateInfo(const QString& path)
     // plain form the writer produces is proven well-formed by one quick pass
     // over its bytes and only its root's start tag is parsed; any other file
     // goes through the full parser.
+    // The bytes are read rather than mapped: another program truncating the
+    // file during the scan must not bring the host down.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return TemplateInfo();
-    const qint64 size = file.size();
-    if (uchar* bytes = size > 0 && size < (qint64(1) << 31) ? file.map(0, size) : nullptr) {
-        qint64 rootTagEnd = 0;
-        if (provesPlainXml(bytes, size, TemplateDepthLimit, &rootTagEnd))
-            return rootHeader(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), int(rootTagEnd)));
-    }
+    const QByteArray bytes = file.readAll();
+    qint64 rootTagEnd = 0;
+    if (provesPlainXml(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), TemplateDepthLimit,
+                       &rootTagEnd))
+        return rootHeader(bytes.left(int(rootTagEnd)));
     TemplateInfo info;
     return parseTemplate(path, info, nullptr) ? info : TemplateInfo();
 }
