@@ -35,6 +35,8 @@ private:
 class VTHOST_EXPORT GXFeature : public GXRefBase
 {
 public:
+    GXFeature() = default;
+    ~GXFeature() override;
     long long GetFID() const;
     void SetFID(long long fid);
 
@@ -75,6 +77,7 @@ class VTHOST_EXPORT GXFeatureCursor : public GXCursor
 {
 public:
     explicit GXFeatureCursor(std::vector<GXRefPtr<GXFeature>> features);
+    ~GXFeatureCursor() override;
     /// The next feature, or null at the end.
     GXRefPtr<GXFeature> NextFeature();
 

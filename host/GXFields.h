@@ -25,8 +25,6 @@ public:
 
     GXField();
     GXField(const GXString& name, int fieldType);
-    // Out of line, so that the class's type information lives in the host
-    // library alone and not in every library that uses fields.
     ~GXField() override;
 
     GXString GetName() const;
@@ -54,6 +52,7 @@ private:
 class VTHOST_EXPORT GXFields : public GXRefBase
 {
 public:
+    GXFields() = default;
     ~GXFields() override;
     int GetFieldCount() const;
     /// The field at index, or null outside 0 .. count - 1.

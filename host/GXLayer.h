@@ -91,7 +91,8 @@ public:
     GXRefPtr<GXQueryFilter> query_filter() const;
     virtual GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const;
 
-    /// A new, empty in-memory layer with that name, layer type and fields.
+    /// A new, empty in-memory layer with that name, layer type and fields;
+    /// null for a layer type the host does not know.
     static GXRefPtr<GXFeatureLayer> CreateMemoryLayer(const GXString& name, int layerType, GXFields* fields,
                                                       GXCoordinateSystem* spatialReference);
 

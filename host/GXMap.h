@@ -10,6 +10,7 @@ class VTHOST_EXPORT GXMap : public GXRefBase
 {
 public:
     GXMap();
+    ~GXMap() override;
 
     /// The map's layers in drawing order (bottom first). The flag asks for
     /// layers nested in groups too; this host has no groups.
@@ -33,6 +34,8 @@ private:
 class VTHOST_EXPORT GXMapView : public GXRefBase
 {
 public:
+    GXMapView() = default;
+    ~GXMapView() override;
     GXMap* GetMap() const;
     void SetMap(GXMap* map);
 

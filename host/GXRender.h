@@ -17,6 +17,7 @@ class VTHOST_EXPORT GXFeatureRender : public GXRender
 {
 public:
     enum RenderType { RT_SIMPLE = 1, RT_CATEGORIZED = 5, RT_MATCH_TO_SYMBOLS = 6 };
+    ~GXFeatureRender() override;
     virtual int GetRenderType() const = 0;
 };
 

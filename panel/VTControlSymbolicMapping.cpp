@@ -42,6 +42,8 @@ void VTControlSymbolicMapping::initUi()
     m_model = new QStandardItemModel(0, 1, this);
     ui->treeView->setUniformRowHeights(true);
     ui->treeView->setModel(m_model);
+    connectFindStateToTree();
+    connectPaletteToTree();
     scanTemplateFolder();
 }
 

@@ -19,7 +19,16 @@ class QPoint;
 class QStandardItem;
 class QStandardItemModel;
 class VTMapInfoProvider;
+class VTSymbolicFeature;
 class VTSymbolicManager;
+
+namespace VTObjects {
+class GXFeatureLayer;
+class GXMatchToSymbolsRender;
+class GXStyleDB;
+template <class T>
+class GXRefPtr;
+} // namespace VTObjects
 
 namespace Ui {
 class VTControlSymbolicMappingBase;
@@ -77,7 +86,18 @@ private:
     // Symbol palette and mapping.
     QString openSymbolDbName() const;
     void removePalette();
+    void connectPaletteToTree();
     QPixmap cursorQPixmap(const QString& code, const QString& name);
+    static VTObjects::GXRefPtr<VTObjects::GXStyleDB> findSymbolLibrary(const QString& name);
+    static int styleTypeOf(int layerType);
+    struct PaletteEntry;
+    static QList<PaletteEntry> findPaletteEntries(const VTObjects::GXStyleDB& library, QStandardItem* group);
+    void showPalette(const QList<PaletteEntry>& entries);
+    VTObjects::GXRefPtr<VTObjects::GXMatchToSymbolsRender> prepareRenderer(VTObjects::GXFeatureLayer* layer,
+                                                                           const VTSymbolicFeature& record,
+                                                                           bool& changed) const;
+    bool rebuildCategories(VTObjects::GXMatchToSymbolsRender* render, VTObjects::GXFeatureLayer* layer,
+                           const VTSymbolicFeature& record) const;
 
     Ui::VTControlSymbolicMappingBase* ui;
     VTMapInfoProvider* m_mapInfoProvider;

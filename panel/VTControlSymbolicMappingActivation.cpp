@@ -1,8 +1,256 @@
 #include "VTControlSymbolicMapping.h"
 #include "ui_VTControlSymbolicMappingBase.h"
 
-void VTControlSymbolicMapping::onTreeViewDoubleClicked(QModelIndex /*index*/) {}
-void VTControlSymbolicMapping::onStyleButtonClicked() {}
-void VTControlSymbolicMapping::onVisibilityChanged(bool /*visible*/) {}
+#include "VTStyleButton.h"
+#include "VTSymbolicFeature.h"
 
-QPixmap VTControlSymbolicMapping::cursorQPixmap(const QString& /*code*/, const QString& /*name*/) { return QPixmap(); }
+#include "VTMapCanvas.h"
+#include "VTMapInfoProvider.h"
+#include "VTObjects.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+
+using namespace VTObjects;
+
+namespace {
+
+const wchar_t* const kToolName = L"VTObjects::GXToolSymbolicMapping";
+const wchar_t* const kOtherValues = L"<all other values>";
+
+bool isMemoryLayer(const GXFeatureLayer& layer)
+{
+    return layer.GetClassNameStr().toQString().compare(QLatin1String("GXMemoryFeatureLayer"), Qt::CaseInsensitive)
+           == 0;
+}
+
+// In-memory layers have no table of their own worth naming, so they are known
+// by their layer name; every other layer by the dataset it reads.
+GXRefPtr<GXFeatureLayer> findTargetLayer(const std::vector<GXRefPtr<GXLayer>>& layers,
+                                         const VTSymbolicFeature& record)
+{
+    const GXString datasetName(record.datasetName);
+    for (const GXRefPtr<GXLayer>& layer : layers) {
+        if (!layer || !layer->IsVectorLayer())
+            continue;
+        const GXRefPtr<GXFeatureLayer> featureLayer = layer.dynamicCast<GXFeatureLayer>();
+        if (!featureLayer)
+            continue;
+        const GXString name = isMemoryLayer(*featureLayer) ? featureLayer->GetLayerName()
+                                                           : featureLayer->GetTableName();
+        if (name == datasetName && featureLayer->GetLayerType() == record.type)
+            return featureLayer;
+    }
+    return nullptr;
+}
+
+GXRefPtr<GXFeatureLayer> createTargetLayer(const VTSymbolicFeature& record, GXCoordinateSystem* spatialReference)
+{
+    const GXRefPtr<GXFields> fields(new GXFields);
+    for (const VTSymbolicField& recordField : record.fields) {
+        const GXRefPtr<GXField> field(new GXField);
+        field->PutName(GXString(recordField.fieldName));
+        field->PutAliasName(GXString(recordField.fieldAliasName));
+        field->PutFieldType(recordField.fieldType);
+        fields->AddField(field.get());
+    }
+    return GXFeatureLayer::CreateMemoryLayer(GXString(record.datasetName), record.type, fields.get(),
+                                             spatialReference);
+}
+
+GXAttributeValues attributeValuesOf(const VTSymbolicFeature& record)
+{
+    GXAttributeValues values;
+    for (const VTSymbolicField& field : record.fields)
+        values[GXString(field.fieldName)] = GXString(field.value);
+    return values;
+}
+
+} // namespace
+
+void VTControlSymbolicMapping::onTreeViewDoubleClicked(QModelIndex index)
+{
+    if (!m_mapInfoProvider)
+        return;
+    QStandardItem* item = m_model->itemFromIndex(index);
+    if (!item)
+        return;
+    auto* canvas = dynamic_cast<VTMapCanvas*>(m_mapInfoProvider->getToolBuddy());
+    if (!canvas || canvas->getMode() != VTMapCanvas::ModeMap)
+        return;
+    GXMapView* view = canvas->GetMapView();
+    GXMap* map = view ? view->GetMap() : nullptr;
+    if (!map)
+        return;
+
+    const GXRefPtr<GXCoordinateSystem> spatialReference = map->GetSpatialReference();
+    const std::vector<GXRefPtr<GXLayer>> layers = map->GetLayers(true);
+    bool changed = false;
+    const VTSymbolicFeature record = featureOf(item);
+    if (record.datasetName.isEmpty())
+        return;
+
+    GXRefPtr<GXFeatureLayer> layer = findTargetLayer(layers, record);
+    if (!layer) {
+        layer = createTargetLayer(record, spatialReference.get());
+        if (!layer)
+            return;
+        map->AddLayer(layer.get());
+        changed = true;
+    }
+    const GXRefPtr<GXLayer> currentLayer = map->GetCurrentLayer();
+    if (!currentLayer || currentLayer->GetLayerId() != layer->GetLayerId()) {
+        map->SetCurrentLayer(layer.get());
+        changed = true;
+    }
+
+    const GXRefPtr<GXMatchToSymbolsRender> render = prepareRenderer(layer.get(), record, changed);
+    if (!render)
+        return;
+
+    GXTool* tool = GXCMDPool::GetInstance()->GetTool(GXString(kToolName));
+    if (!tool)
+        return;
+    tool->SetAttributeValues(attributeValuesOf(record));
+
+    const GXString code(record.code);
+    if (!render->GetCategoryRenderItem(code)) {
+        if (auto* button = ui->scrollArea->findChild<VTStyleButton*>(record.code + record.name)) {
+            render->AddCategory(code, code, button->style().get(), false, 0, 0);
+            changed = true;
+        }
+    }
+
+    canvas->SetCurrentTool(tool);
+    canvas->setCursor(QCursor(cursorQPixmap(record.code, record.name), -1, -1));
+    if (changed)
+        canvas->Refresh();
+}
+
+// Null when the activation must end here.
+GXRefPtr<GXMatchToSymbolsRender> VTControlSymbolicMapping::prepareRenderer(GXFeatureLayer* layer,
+                                                                           const VTSymbolicFeature& record,
+                                                                           bool& changed) const
+{
+    const GXRefPtr<GXFeatureRender> current = layer->GetRender().dynamicCast<GXFeatureRender>();
+    if (current && current->GetRenderType() == GXFeatureRender::RT_MATCH_TO_SYMBOLS) {
+        const GXRefPtr<GXMatchToSymbolsRender> render = current.dynamicCast<GXMatchToSymbolsRender>();
+        if (!render)
+            return nullptr;
+        render->SetIsShowOtherValue(true);
+        if (render->GetExpression().toQString().compare(record.renderField, Qt::CaseInsensitive) == 0)
+            return render;
+        // The user may have chosen the renderer's field; only its categories
+        // follow the class.
+        render->RemoveAllItems();
+        if (!rebuildCategories(render.get(), layer, record))
+            return nullptr;
+        changed = true;
+        return render;
+    }
+
+    const GXRefPtr<GXMatchToSymbolsRender> render(new GXMatchToSymbolsRender(GXString(record.renderField)));
+    render->SetIsShowOtherValue(true);
+    if (!rebuildCategories(render.get(), layer, record))
+        return nullptr;
+    layer->SetSymbolRender(render.get());
+    changed = true;
+    return render;
+}
+
+// False when the layer cannot be searched.
+bool VTControlSymbolicMapping::rebuildCategories(GXMatchToSymbolsRender* render, GXFeatureLayer* layer,
+                                                 const VTSymbolicFeature& record) const
+{
+    const QString libraryName = openSymbolDbName();
+    const GXRefPtr<GXStyleDB> library = libraryName.isEmpty() ? nullptr : findSymbolLibrary(libraryName);
+    const GXString other(kOtherValues);
+    render->AddCategory(other, other, layer->GetDefaultStyle().get(), false, 0, 0);
+    if (!library)
+        return true;
+
+    render->setSymbolDB(GXString(libraryName));
+    const GXRefPtr<GXFeatureCursor> cursor =
+        layer->Search(layer->query_filter().get()).dynamicCast<GXFeatureCursor>();
+    if (!cursor)
+        return false;
+    const GXString fieldName(record.renderField);
+    const int styleType = styleTypeOf(record.type);
+    while (const GXRefPtr<GXFeature> feature = cursor->NextFeature()) {
+        GXVariant value;
+        feature->GetValue(fieldName, value);
+        GXString text = value.ToString();
+        text.trim();
+        if (text.isEmpty() || render->GetCategoryRenderItem(text))
+            continue;
+        if (const GXRefPtr<GXStyle> style = library->FindStyle(styleType, text))
+            render->AddCategory(text, text, style->Clone().get(), false, 0, 0);
+    }
+    return true;
+}
+
+void VTControlSymbolicMapping::onStyleButtonClicked()
+{
+    const auto* button = qobject_cast<VTStyleButton*>(sender());
+    if (!button)
+        return;
+    // Selecting the class may move the tree into another group, which
+    // destroys this button: nothing of it is read afterwards.
+    const QString text = featureItemText(button->code(), button->toolTip());
+    const QList<QStandardItem*> items =
+        m_model->findItems(text, Qt::MatchFixedString | Qt::MatchRecursive, 0);
+    if (items.isEmpty() || !items.first())
+        return;
+    // Asked of the model rather than the item: Qt 5 leaves the model of rows
+    // below a top-level row unset when a subtree joins by appendRows, and
+    // such an item cannot name its own index.
+    const QModelIndex index = m_model->indexFromItem(items.first());
+    {
+        const QSignalBlocker blocker(ui->treeView);
+        ui->treeView->setCurrentIndex(index);
+    }
+    onTreeViewDoubleClicked(index);
+}
+
+void VTControlSymbolicMapping::onVisibilityChanged(bool visible)
+{
+    if (visible || !m_mapInfoProvider)
+        return;
+    auto* canvas = dynamic_cast<VTMapCanvas*>(m_mapInfoProvider->getToolBuddy());
+    if (!canvas)
+        return;
+    GXTool* tool = GXCMDPool::GetInstance()->GetTool(GXString(kToolName));
+    if (tool && canvas->getMapTool() == tool)
+        canvas->SetCurrentTool(nullptr);
+}
+
+QPixmap VTControlSymbolicMapping::cursorQPixmap(const QString& code, const QString& name)
+{
+    // Both roads into an activation make the class current; the tree's own
+    // font stands in when nothing is.
+    const QStandardItem* item = m_model->itemFromIndex(ui->treeView->currentIndex());
+    const QFont font = item ? item->font() : ui->treeView->font();
+    const QFontMetrics metrics(font);
+    const int codeWidth = metrics.horizontalAdvance(code);
+    const int codeHeight = metrics.height();
+    const int nameWidth = metrics.horizontalAdvance(name);
+    const int nameHeight = metrics.height();
+    const int halfWidth = qMax(codeWidth, nameWidth) + 5;
+    const int halfHeight = codeHeight + 5 + nameHeight;
+
+    QPixmap pixmap(2 * halfWidth, 2 * halfHeight);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawLine(halfWidth + 10, halfHeight, halfWidth - 10, halfHeight);
+    painter.drawLine(halfWidth, halfHeight + 10, halfWidth, halfHeight - 10);
+    painter.setPen(Qt::blue);
+    painter.drawText(halfWidth + 5, codeHeight, code);
+    painter.setPen(Qt::red);
+    painter.drawText(halfWidth + 5, halfHeight - 5, name);
+    return pixmap;
+}

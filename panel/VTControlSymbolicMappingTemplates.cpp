@@ -50,8 +50,6 @@ void VTControlSymbolicMapping::scanTemplateFolder()
 
 void VTControlSymbolicMapping::createTemplatesMenu()
 {
-    connectFindStateToTree();
-
     m_templateMenu = new QMenu(ui->toolButton);
     m_templateGroup = new QActionGroup(this);
     m_templateGroup->setExclusive(true);

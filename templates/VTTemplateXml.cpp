@@ -1,6 +1,7 @@
 #include "VTTemplateXml.h"
 
 #include "VTSymbolicFeature.h"
+#include "VTXmlQuickCheck.h"
 
 #include <QFile>
 #include <QHash>
@@ -144,6 +145,12 @@ public:
             m_open.back().item->appendRow(open.item.release());
     }
 
+    void clear()
+    {
+        m_open.clear();
+        m_rows.clear();
+    }
+
     QList<QStandardItem*> takeRows()
     {
         QList<QStandardItem*> rows;
@@ -169,46 +176,156 @@ private:
 
 // Entity expansion happens inside the parser, before a token reaches us: an
 // attribute made of 50,000 references to a 4,000-character entity becomes a
-// 200-million-character value in one step. So the references are counted in
-// the text that follows the document type, and the file is refused before the
-// parser gets to expand them.
-class EntityExpansion
+// 200-million-character value in one step, and so does an attribute default
+// of the document type while the document type itself is parsed. So the bytes
+// before the root element are looked at before the parser gets them; a file
+// that declares entities (or whose encoding hides such a declaration from a
+// byte search) has its references counted first, and is refused when they
+// would add more than TemplateEntityExpansionLimit characters.
+class PrologGuard : public QIODevice
 {
 public:
-    explicit EntityExpansion(const QXmlStreamEntityDeclarations& declarations)
+    explicit PrologGuard(QIODevice& source) : m_source(source) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+
+    bool tripped() const { return m_tripped; }
+    // Called once the root element has begun: nothing after it can declare an entity.
+    void release() { m_watching = false; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
     {
-        for (const QXmlStreamEntityDeclaration& declaration : declarations) {
-            if (declaration.systemId().isEmpty() && declaration.publicId().isEmpty())
-                m_values.insert(declaration.name().toString(), declaration.value().toString());
+        if (m_tripped)
+            return 0;
+        const qint64 count = m_source.read(data, maxSize);
+        if (count > 0 && m_watching && suspicious(data, int(count))) {
+            m_tripped = true;
+            return 0;
         }
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    static constexpr int KeywordSize = 8; // "<!ENTITY"
+
+    bool suspicious(const char* data, int size)
+    {
+        const QByteArray chunk = QByteArray::fromRawData(data, size);
+        const bool first = m_seen == 0;
+        m_seen += size;
+        // A NUL byte means UTF-16 or UTF-32, where the keyword is not a plain byte run.
+        if (chunk.contains('\0') || (first && !declaresUtf8(chunk)))
+            return true;
+        const QByteArray seam = m_tail + chunk.left(KeywordSize - 1);
+        m_tail = chunk.right(KeywordSize - 1);
+        return seam.contains("<!ENTITY") || chunk.contains("<!ENTITY");
     }
 
-    bool isEmpty() const { return m_values.isEmpty(); }
-
-    // Characters that the references in text would add, saturating just above the limit.
-    qint64 addedBy(const QString& text, int from)
+    // Whether the document starts as UTF-8: no mark or the UTF-8 mark, and no
+    // declared encoding or UTF-8.
+    static bool declaresUtf8(const QByteArray& head)
     {
+        if (head.startsWith("\xfe\xff") || head.startsWith("\xff\xfe"))
+            return false;
+        const int start = head.startsWith("\xef\xbb\xbf") ? 3 : 0;
+        if (head.mid(start, 5) != "<?xml")
+            return true;
+        const int end = head.indexOf("?>", start);
+        const QByteArray declaration = head.mid(start, end < 0 ? 512 : end - start);
+        const int at = declaration.indexOf("encoding");
+        if (at < 0)
+            return true;
+        const QByteArray rest = declaration.mid(at + 8).trimmed();
+        if (!rest.startsWith('='))
+            return false;
+        const QByteArray value = rest.mid(1).trimmed();
+        const QByteArray name = value.mid(1, value.indexOf(value.left(1), 1) - 1).toUpper();
+        return name == "UTF-8" || name == "UTF8";
+    }
+
+    QIODevice& m_source;
+    QByteArray m_tail;
+    qint64 m_seen = 0;
+    bool m_watching = true;
+    bool m_tripped = false;
+};
+
+// Characters added by expanding entity references, counted over a decoded
+// document. Declarations are found by text, wherever they stand (a
+// declaration inside a comment or a value only makes the count larger), so
+// the count never falls short of what the parser would build.
+class EntityCount
+{
+public:
+    explicit EntityCount(const QString& text) : m_text(text) {}
+
+    // The characters added, saturating just above the limit.
+    qint64 added()
+    {
+        if (!collectDeclarations())
+            return Unbounded;
         qint64 total = 0;
-        forEachReference(text, from, [&](const QString& name) {
-            total = qMin(total + expandedLength(name, 0), TemplateEntityExpansionLimit + 1);
-        });
+        forEachReference(m_text, [&](const QString& name) { total = qMin(total + expandedLength(name, 0), Unbounded); });
         return total;
     }
 
 private:
+    static constexpr qint64 Unbounded = TemplateEntityExpansionLimit + 1;
     static constexpr int ChainLimit = 64;
 
+    static bool isNameChar(QChar c)
+    {
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char(':') || c == QLatin1Char('-') ||
+            c == QLatin1Char('.') || c.unicode() >= 0x80;
+    }
+
+    // Calls visit with the name of every "&name;" in text.
     template <typename Visit>
-    static void forEachReference(const QString& text, int from, Visit visit)
+    static void forEachReference(const QString& text, Visit visit)
     {
         const int size = text.size();
-        for (int at = text.indexOf(QLatin1Char('&'), from); at >= 0 && at < size;
-             at = text.indexOf(QLatin1Char('&'), at + 1)) {
-            const int end = text.indexOf(QLatin1Char(';'), at + 1);
-            if (end < 0)
-                return;
-            visit(text.mid(at + 1, end - at - 1));
+        for (int at = text.indexOf(QLatin1Char('&')); at >= 0; at = text.indexOf(QLatin1Char('&'), at + 1)) {
+            int end = at + 1;
+            while (end < size && isNameChar(text.at(end)))
+                ++end;
+            if (end < size && end > at + 1 && text.at(end) == QLatin1Char(';'))
+                visit(text.mid(at + 1, end - at - 1));
         }
+    }
+
+    // False when a parameter entity is declared: its references rebuild the
+    // document type out of reach of a text count.
+    bool collectDeclarations()
+    {
+        const QLatin1String keyword("<!ENTITY");
+        for (int at = m_text.indexOf(keyword); at >= 0; at = m_text.indexOf(keyword, at + 1)) {
+            int pos = skipSpace(at + keyword.size());
+            if (pos < m_text.size() && m_text.at(pos) == QLatin1Char('%'))
+                return false;
+            const int nameStart = pos;
+            while (pos < m_text.size() && !m_text.at(pos).isSpace())
+                ++pos;
+            const QString name = m_text.mid(nameStart, pos - nameStart);
+            pos = skipSpace(pos);
+            if (pos >= m_text.size())
+                break;
+            const QChar quote = m_text.at(pos);
+            if (quote != QLatin1Char('"') && quote != QLatin1Char('\''))
+                continue; // an external entity, which the parser never reads
+            const int close = m_text.indexOf(quote, pos + 1);
+            if (close < 0)
+                break;
+            m_values.insert(name, m_text.mid(pos + 1, close - pos - 1));
+        }
+        return true;
+    }
+
+    int skipSpace(int pos) const
+    {
+        while (pos < m_text.size() && m_text.at(pos).isSpace())
+            ++pos;
+        return pos;
     }
 
     qint64 expandedLength(const QString& name, int chain)
@@ -220,12 +337,12 @@ private:
         if (value == m_values.constEnd())
             return 1; // a character reference, a predefined entity or one the parser rejects
         // A cycle or an absurdly long chain counts as unbounded.
-        qint64 length = TemplateEntityExpansionLimit + 1;
+        qint64 length = Unbounded;
         if (chain < ChainLimit && !m_visiting.contains(name)) {
             m_visiting.insert(name);
             length = value->size();
-            forEachReference(*value, 0, [&](const QString& inner) {
-                length = qMin(length + expandedLength(inner, chain + 1), TemplateEntityExpansionLimit + 1);
+            forEachReference(*value, [&](const QString& inner) {
+                length = qMin(length + expandedLength(inner, chain + 1), Unbounded);
             });
             m_visiting.remove(name);
         }
@@ -233,95 +350,148 @@ private:
         return length;
     }
 
+    const QString& m_text;
     QHash<QString, QString> m_values;
     QHash<QString, qint64> m_lengths;
     QSet<QString> m_visiting;
 };
 
 // The document decoded the way the stream reader decodes it: by byte-order
-// mark, else by the declared encoding, else as UTF-8.
-QString decodedDocument(const QString& path, const QString& declaredEncoding)
+// mark, else by the declared encoding, else as UTF-8. Empty when the
+// encoding is unknown, which the parser refuses anyway.
+QString decodedDocument(const QByteArray& bytes)
+{
+    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, nullptr);
+    if (!codec) {
+        QXmlStreamReader declaration(bytes.left(1024));
+        if (declaration.readNext() == QXmlStreamReader::StartDocument && !declaration.documentEncoding().isEmpty())
+            codec = QTextCodec::codecForName(declaration.documentEncoding().toLatin1());
+        else
+            codec = QTextCodec::codecForMib(106);
+    }
+    return codec ? codec->toUnicode(bytes) : QString();
+}
+
+bool entityExpansionWithinLimit(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, nullptr);
-    if (!codec && !declaredEncoding.isEmpty())
-        codec = QTextCodec::codecForName(declaredEncoding.toLatin1());
-    if (!codec)
-        codec = QTextCodec::codecForMib(106);
-    return codec->toUnicode(bytes);
+        return false;
+    const QString text = decodedDocument(file.readAll());
+    return EntityCount(text).added() <= TemplateEntityExpansionLimit;
 }
 
-bool entityExpansionWithinLimit(const QXmlStreamReader& reader, const QString& path)
-{
-    EntityExpansion expansion(reader.entityDeclarations());
-    if (expansion.isEmpty())
-        return true;
-    const QString text = decodedDocument(path, reader.documentEncoding().toString());
-    return expansion.addedBy(text, int(qBound<qint64>(0, reader.characterOffset(), text.size())))
-        <= TemplateEntityExpansionLimit;
-}
-
-// Reads the whole file and tells whether it is a well-formed template within
+// Reads a whole stream and tells whether it is a well-formed template within
 // the bounds. The header goes to info; with a builder the feature tree is
 // built as well, otherwise nothing below the root is interpreted.
+class TemplateStream
+{
+public:
+    TemplateStream(QIODevice& device, qint64 fileSize, PrologGuard* guard, TemplateInfo& info,
+                   FeatureTreeBuilder* tree)
+        : m_reader(&device), m_fileSize(fileSize), m_guard(guard), m_info(info), m_tree(tree)
+    {
+        m_reader.setNamespaceProcessing(false);
+        m_open.reserve(16);
+    }
+
+    bool read()
+    {
+        while (!m_reader.atEnd()) {
+            switch (m_reader.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (!startElement())
+                    return false;
+                break;
+            case QXmlStreamReader::EndElement:
+                endElement();
+                break;
+            case QXmlStreamReader::DTD:
+                m_hasDocumentType = true;
+                break;
+            default:
+                break;
+            }
+        }
+        return !m_reader.hasError();
+    }
+
+private:
+    bool startElement()
+    {
+        if (int(m_open.size()) + m_ignored >= TemplateDepthLimit || !attributesWithinLimit())
+            return false;
+        if (m_ignored > 0 || (!m_tree && !m_open.empty())) {
+            ++m_ignored;
+            return true;
+        }
+        const Node parent = m_open.empty() ? Node::Document : m_open.back();
+        const Node node = childNode(parent, m_reader.qualifiedName());
+        if (node == Node::Ignored) {
+            m_ignored = 1;
+            return parent != Node::Document;
+        }
+        m_open.push_back(node);
+        if (node == Node::Template) {
+            if (m_guard)
+                m_guard->release();
+            m_info = headerOf(m_reader.attributes());
+        } else if (node == Node::Feature) {
+            m_tree->startFeature(m_reader.attributes());
+        } else if (node == Node::Field) {
+            m_tree->addField(m_reader.attributes());
+        }
+        return true;
+    }
+
+    void endElement()
+    {
+        if (m_ignored > 0) {
+            --m_ignored;
+            return;
+        }
+        if (m_open.back() == Node::Feature)
+            m_tree->finishFeature();
+        m_open.pop_back();
+    }
+
+    // With a document type, attribute defaults can make every element carry
+    // more than the file holds; their total is bounded like entity expansion.
+    bool attributesWithinLimit()
+    {
+        if (!m_hasDocumentType)
+            return true;
+        for (const QXmlStreamAttribute& attribute : m_reader.attributes())
+            m_attributeText += attribute.value().size();
+        return m_attributeText <= m_fileSize + TemplateEntityExpansionLimit;
+    }
+
+    QXmlStreamReader m_reader;
+    const qint64 m_fileSize;
+    PrologGuard* const m_guard;
+    TemplateInfo& m_info;
+    FeatureTreeBuilder* const m_tree;
+    std::vector<Node> m_open; // elements that count, from the root down
+    int m_ignored = 0;        // depth inside an element that does not count
+    bool m_hasDocumentType = false;
+    qint64 m_attributeText = 0;
+};
+
 bool parseTemplate(const QString& path, TemplateInfo& info, FeatureTreeBuilder* tree)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QXmlStreamReader reader(&file);
-    reader.setNamespaceProcessing(false);
-
-    std::vector<Node> open; // elements that count, from the root down
-    open.reserve(16);
-    int ignored = 0; // depth inside an element that does not count
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            if (int(open.size()) + ignored >= TemplateDepthLimit)
-                return false;
-            if (ignored > 0 || (!tree && !open.empty())) {
-                ++ignored;
-                break;
-            }
-            const Node parent = open.empty() ? Node::Document : open.back();
-            const Node node = childNode(parent, reader.qualifiedName());
-            if (node == Node::Ignored) {
-                if (parent == Node::Document)
-                    return false;
-                ignored = 1;
-                break;
-            }
-            open.push_back(node);
-            if (node == Node::Template)
-                info = headerOf(reader.attributes());
-            else if (node == Node::Feature)
-                tree->startFeature(reader.attributes());
-            else if (node == Node::Field)
-                tree->addField(reader.attributes());
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            if (ignored > 0) {
-                --ignored;
-                break;
-            }
-            if (open.back() == Node::Feature)
-                tree->finishFeature();
-            open.pop_back();
-            break;
-        case QXmlStreamReader::DTD:
-            if (!entityExpansionWithinLimit(reader, path))
-                return false;
-            break;
-        default:
-            break;
-        }
-    }
-    return !reader.hasError();
+    PrologGuard guard(file);
+    if (TemplateStream(guard, file.size(), &guard, info, tree).read())
+        return true;
+    if (!guard.tripped() || !entityExpansionWithinLimit(path))
+        return false;
+    // The references are few enough: read again without the guard.
+    info = TemplateInfo();
+    if (tree)
+        tree->clear();
+    return file.seek(0) && TemplateStream(file, file.size(), nullptr, info, tree).read();
 }
 
 // ---------------------------------------------------------------------------
@@ -381,10 +551,40 @@ bool writeFeatureElement(QStandardItem* item, QXmlStreamWriter& writer)
     return ok;
 }
 
+// The header of a document already proven well-formed, from the start tag of
+// its root alone.
+TemplateInfo rootHeader(const QByteArray& head)
+{
+    QXmlStreamReader reader(head);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement) {
+            if (childNode(Node::Document, reader.qualifiedName()) != Node::Template)
+                return TemplateInfo();
+            return headerOf(reader.attributes());
+        }
+    }
+    return TemplateInfo();
+}
+
 } // namespace
 
 TemplateInfo readTemplateInfo(const QString& path)
 {
+    // The folder scan runs at start-up over every template, so a file of the
+    // plain form the writer produces is proven well-formed by one quick pass
+    // over its bytes and only its root's start tag is parsed; any other file
+    // goes through the full parser.
+    // The bytes are read rather than mapped: another program truncating the
+    // file during the scan must not bring the host down.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TemplateInfo();
+    const QByteArray bytes = file.readAll();
+    qint64 rootTagEnd = 0;
+    if (provesPlainXml(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), TemplateDepthLimit,
+                       &rootTagEnd))
+        return rootHeader(bytes.left(int(rootTagEnd)));
     TemplateInfo info;
     return parseTemplate(path, info, nullptr) ? info : TemplateInfo();
 }

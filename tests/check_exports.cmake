@@ -13,6 +13,8 @@ foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${line}")
     if(name MATCHES "^(typeinfo for |typeinfo name for |vtable for |non-virtual thunk to |virtual thunk to )?VTControlSymbolicMapping")
         set(found_panel TRUE)
+    elseif(name MATCHES "^__odr_asan[.]_ZN[0-9]+VTControlSymbolicMapping")
+        # AddressSanitizer's one-definition-rule marker of the panel's own globals.
     elseif(kind MATCHES "^[WVu]$" AND name MATCHES "^((typeinfo|typeinfo name|vtable|guard variable) for )?([A-Za-z_]+[*&]* )?(Q|q|std::|__gnu_cxx::)")
         # Weak copies of Qt's and the standard library's templates and inline
         # functions (libstdc++ gives its templates default visibility) are not

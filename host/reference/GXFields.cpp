@@ -4,10 +4,9 @@
 namespace VTObjects {
 
 GXField::GXField() = default;
+GXField::~GXField() = default;
 
 GXField::GXField(const GXString& name, int fieldType) : m_name(name), m_type(fieldType) {}
-GXField::~GXField() = default;
-GXFields::~GXFields() = default;
 
 GXString GXField::GetName() const { return m_name; }
 void GXField::PutName(const GXString& name) { m_name = name; }
@@ -20,6 +19,8 @@ void GXField::PutEditable(bool editable) { m_editable = editable; }
 bool GXField::IsGeoField() const { return m_type == FT_GEOMETRY; }
 bool GXField::IsSystemField() const { return m_system || m_type == FT_OID; }
 void GXField::PutSystemField(bool system) { m_system = system; }
+
+GXFields::~GXFields() = default;
 
 int GXFields::GetFieldCount() const { return static_cast<int>(m_fields.size()); }
 
@@ -45,6 +46,7 @@ int GXFields::FindField(const GXString& name) const
     return -1;
 }
 
+GXFeature::~GXFeature() = default;
 long long GXFeature::GetFID() const { return m_fid; }
 void GXFeature::SetFID(long long fid) { m_fid = fid; }
 
@@ -73,6 +75,7 @@ void GXQueryFilter::SetWhereClause(const GXString& where) { m_where = where; }
 GXCursor::~GXCursor() = default;
 
 GXFeatureCursor::GXFeatureCursor(std::vector<GXRefPtr<GXFeature>> features) : m_features(std::move(features)) {}
+GXFeatureCursor::~GXFeatureCursor() = default;
 
 GXRefPtr<GXFeature> GXFeatureCursor::NextFeature()
 {

@@ -90,6 +90,8 @@ GXRefPtr<GXCursor> GXFeatureLayer::Search(GXQueryFilter* filter) const
 GXRefPtr<GXFeatureLayer> GXFeatureLayer::CreateMemoryLayer(const GXString& name, int layerType, GXFields* fields,
                                                            GXCoordinateSystem* spatialReference)
 {
+    if (layerType < LT_UNKNOWN || layerType > LT_POLYGON)
+        return nullptr;
     GXRefPtr<GXFields> copy(new GXFields);
     if (fields) {
         for (int i = 0; i < fields->GetFieldCount(); ++i)

@@ -5,6 +5,7 @@
 namespace VTObjects {
 
 GXMap::GXMap() = default;
+GXMap::~GXMap() = default;
 
 std::vector<GXRefPtr<GXLayer>> GXMap::GetLayers(bool /*recursive*/) const { return m_layers; }
 
@@ -26,6 +27,7 @@ void GXMap::SetCurrentLayer(GXLayer* layer) { m_currentLayer = layer; }
 GXRefPtr<GXCoordinateSystem> GXMap::GetSpatialReference() const { return m_spatialReference; }
 void GXMap::SetSpatialReference(GXCoordinateSystem* spatialReference) { m_spatialReference = spatialReference; }
 
+GXMapView::~GXMapView() = default;
 GXMap* GXMapView::GetMap() const { return m_map.get(); }
 void GXMapView::SetMap(GXMap* map) { m_map = map; }
 

@@ -3,6 +3,7 @@
 namespace VTObjects {
 
 GXRender::~GXRender() = default;
+GXFeatureRender::~GXFeatureRender() = default;
 
 GXSimpleRender::GXSimpleRender(GXStyle* style) : m_style(style) {}
 int GXSimpleRender::GetRenderType() const { return RT_SIMPLE; }

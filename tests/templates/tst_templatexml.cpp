@@ -1,5 +1,6 @@
 #include "VTSymbolicFeature.h"
 #include "VTTemplateXml.h"
+#include "VTXmlQuickCheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
+#include <QXmlStreamReader>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -456,6 +458,70 @@ private slots:
         QCOMPARE(readTemplateInfo(m_dir.filePath("read.xml")).name, expected);
     }
 
+    void quickCheckProvesOnlyWellFormedDocuments_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("proven");
+        auto row = [](const char* name, const QByteArray& content, bool proven) {
+            QTest::newRow(name) << content << proven;
+        };
+        row("writer's form", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template name=\"T\" symbolDb=\"\">\n"
+                             "    <feature code=\"a&amp;&lt;&gt;&quot;&apos;&#9;&#xA;\" name='x\"y'>\n"
+                             "        <fields/>\n    </feature>\n</template>\n", true);
+        row("no declaration", "<template/>", true);
+        row("mark and declaration", "\xef\xbb\xbf<?xml version='1.0'?><template></template>", true);
+        row("multi-byte text", "<template name=\"\xe9\x81\x93\xc3\xa9\xf0\x9f\x97\xba\">t\xc3\xa9xt</template>", true);
+        row("text and spaces", "<template a = \"1\"\tb='2'\r\n>some text\n<x/></template >  \n", true);
+        row("not xml", "name,code", false);
+        row("empty", "", false);
+        row("truncated", "<template><feature>", false);
+        row("crossed tags", "<template><a><b></a></b></template>", false);
+        row("second root", "<template/><template/>", false);
+        row("text after root", "<template/>x", false);
+        row("duplicate attribute", "<template a=\"1\" a=\"2\"/>", false);
+        row("attributes run together", "<template a=\"1\"b=\"2\"/>", false);
+        row("unquoted", "<template a=1/>", false);
+        row("angle in value", "<template a=\"<\"/>", false);
+        row("bare ampersand", "<template a=\"&\"/>", false);
+        row("unknown entity", "<template a=\"&nbsp;\"/>", false);
+        row("character reference to nul", "<template a=\"&#0;\"/>", false);
+        row("character reference to fffe", "<template a=\"&#xFFFE;\"/>", false);
+        row("cdata end in text", "<template>]]></template>", false);
+        row("control character", "<template a=\"\x01\"/>", false);
+        row("overlong utf-8", "<template a=\"\xc0\xaf\"/>", false);
+        row("encoded surrogate", "<template a=\"\xed\xa0\x80\"/>", false);
+        row("cut utf-8", "<template a=\"\xe9\x81\"/>", false);
+        row("latin-1 byte", "<template a=\"caf\xe9\"/>", false);
+        row("other encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><template/>", false);
+        row("version 1.1", "<?xml version=\"1.1\"?><template/>", false);
+        row("standalone", "<?xml version=\"1.0\" standalone=\"yes\"?><template/>", false);
+        row("space before declaration", " <?xml version=\"1.0\"?><template/>", false);
+        row("document type", "<!DOCTYPE template><template/>", false);
+        row("comment", "<template><!-- c --></template>", false);
+        row("processing instruction", "<template><?pi x?></template>", false);
+        row("cdata", "<template><![CDATA[x]]></template>", false);
+        row("prefixed name", "<ns:template/>", false);
+        row("too deep", nested(TemplateDepthLimit + 1), false);
+        row("deep enough", nested(TemplateDepthLimit), true);
+    }
+
+    void quickCheckProvesOnlyWellFormedDocuments()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, proven);
+        qint64 rootTagEnd = -1;
+        const bool result = provesPlainXml(reinterpret_cast<const uchar*>(content.constData()), content.size(),
+                                           TemplateDepthLimit, &rootTagEnd);
+        QCOMPARE(result, proven);
+        if (result) {
+            QXmlStreamReader reader(content);
+            while (!reader.atEnd())
+                reader.readNext();
+            QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+            QVERIFY(content.left(int(rootTagEnd)).endsWith('>'));
+        }
+    }
+
     // --- hostile files -----------------------------------------------------
 
     void nestingWithinTheLimitIsRead()
@@ -521,6 +587,75 @@ private slots:
         QVERIFY(read(model, dtd + "<template name=\"T\">" + references + "</template>").name.isEmpty());
         QVERIFY(readTemplateInfo(m_dir.filePath("read.xml")).name.isEmpty());
         QCOMPARE(model.rowCount(), 1);
+    }
+
+    void inflatedAttributeDefaultIsRefused()
+    {
+        // The document type's attribute default is expanded while the document type is parsed.
+        const QByteArray dtd = "<!DOCTYPE template [<!ENTITY e \"" + QByteArray(4000, 'x') +
+            "\"><!ATTLIST template name CDATA \"" + QByteArray("&e;").repeated(50000) + "\">]>";
+        QStandardItemModel model;
+        fillWithSentinel(model);
+        QVERIFY(read(model, dtd + "<template/>").symbolDb.isNull());
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(readTemplateInfo(m_dir.filePath("read.xml")).name.isEmpty());
+    }
+
+    void attributeDefaultsCannotMultiplyPastTheLimit()
+    {
+        // No entity at all: a 1 MB default handed to every one of eight features.
+        QByteArray content = "<!DOCTYPE template [<!ATTLIST feature code CDATA \"" + QByteArray(1 << 20, 'c') +
+            "\">]><template name=\"T\">" + QByteArray("<feature/>").repeated(8) + "</template>";
+        QStandardItemModel model;
+        fillWithSentinel(model);
+        QVERIFY(read(model, content).name.isEmpty());
+        QCOMPARE(model.rowCount(), 1);
+
+        // Small defaults are applied as the parser gives them.
+        QCOMPARE(read(model, "<!DOCTYPE template [<!ATTLIST feature type CDATA \"3\">]>"
+                             "<template name=\"T\"><feature code=\"A\"/><feature code=\"B\" type=\"1\"/></template>")
+                     .name,
+                 QString("T"));
+        QCOMPARE(dump(model), QStringList({"A[] = A||3||", "B[] = B||1||"}));
+    }
+
+    void parameterEntitiesAreRefused()
+    {
+        QStandardItemModel model;
+        fillWithSentinel(model);
+        QVERIFY(read(model, "<!DOCTYPE template [<!ENTITY % p \"&#60;!ENTITY e 'xxxx'>\"> %p;]>"
+                            "<template name=\"&e;\"/>")
+                    .name.isEmpty());
+        QCOMPARE(model.rowCount(), 1);
+    }
+
+    void entitiesInOtherEncodingsAreCountedToo_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QString>("declaration");
+        QTest::newRow("utf-16 with mark") << QByteArray("UTF-16LE")
+                                          << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
+        QTest::newRow("gb18030") << QByteArray("GB18030") << QStringLiteral("<?xml version=\"1.0\" encoding=\"GB18030\"?>");
+        QTest::newRow("iso-8859-1") << QByteArray("ISO-8859-1")
+                                    << QStringLiteral("<?xml version='1.0' encoding='ISO-8859-1'?>");
+    }
+
+    void entitiesInOtherEncodingsAreCountedToo()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QString, declaration);
+        const bool mark = codec.startsWith("UTF-16");
+        auto encode = [&](const QString& text) {
+            QTextEncoder encoder(QTextCodec::codecForName(codec), QTextCodec::IgnoreHeader);
+            return encoder.fromUnicode((mark ? QString(QChar(0xfeff)) : QString()) + text);
+        };
+        const QString dtd = declaration + QStringLiteral("<!DOCTYPE template [<!ENTITY e \"%1\">]>").arg(QString(4000, 'x'));
+        QStandardItemModel model;
+        fillWithSentinel(model);
+        const QString inflated = QStringLiteral("&e;").repeated(50000);
+        QVERIFY(read(model, encode(dtd + "<template name=\"" + inflated + "\"/>")).name.isEmpty());
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(read(model, encode(dtd + "<template name=\"&e;&e;\"/>")).name, QString(8000, 'x'));
     }
 
     void modestEntitiesStillExpand()
