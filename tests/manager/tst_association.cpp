@@ -601,7 +601,6 @@ void tst_Association::associatedClassIsCapturedIntoAfterSaveAndReopen()
     QFETCH(QString, field);
     QFETCH(bool, fromShapeFile);
     QFETCH(int, type);
-    QSKIP("mapping activation (double-click on a class) is not merged into this branch yet");
 
     testsupport::TemplateFolder folder;
     const QString path = folder.write("roads.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -621,8 +620,8 @@ void tst_Association::associatedClassIsCapturedIntoAfterSaveAndReopen()
     m_manager.reset();
     m_panel = std::make_unique<VTControlSymbolicMapping>(m_host.get(), nullptr);
     VTControlSymbolicMappingTestAccess panel(m_panel.get());
-    if (panel.templateFiles().value("Roads") != path || panel.model()->rowCount() != 1)
-        QSKIP("needs the template menu and the XML reader on this branch");
+    QCOMPARE(panel.templateFiles().value("Roads"), path);
+    QCOMPARE(panel.model()->rowCount(), 1);
 
     {
         VTSymbolicManager manager(path, m_panel.get());
@@ -653,12 +652,17 @@ void tst_Association::associatedClassIsCapturedIntoAfterSaveAndReopen()
     QCOMPARE(featureOf(found.first()).type, type);
 
     const int layersBefore = int(m_host->m_map->GetLayers(true).size());
+    m_panel->resize(300, 600);
     m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
     auto* tree = m_panel->findChild<QTreeView*>("treeView");
     tree->expandAll();
     const QModelIndex index = found.first()->index();
     tree->scrollTo(index);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    // What a person's double click delivers: a click, then the double click.
+    const QPoint at = tree->visualRect(index).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
 
     const std::vector<GXRefPtr<GXLayer>> layers = m_host->m_map->GetLayers(true);
     QCOMPARE(int(layers.size()), layersBefore + (fromShapeFile ? 1 : 0));
@@ -669,6 +673,29 @@ void tst_Association::associatedClassIsCapturedIntoAfterSaveAndReopen()
     QCOMPARE(m_host->m_canvas->getMapTool(), static_cast<GXTool*>(m_host->m_tool.get()));
     const QString renderField = field.left(field.indexOf('('));
     QCOMPARE(m_host->m_tool->GetAttributeValues().at(GXString(renderField)).toQString(), QStringLiteral("0100_1"));
+
+    // The user draws on the canvas: a point takes one click, a line two
+    // vertices ended by a double-click.
+    VTMapCanvas* canvas = m_host->m_canvas.get();
+    canvas->resize(400, 300);
+    canvas->show();
+    QVERIFY(QTest::qWaitForWindowExposed(canvas));
+    const long long featuresBefore = current->GetDatasource()->GetFeatureCount();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 100));
+    if (type == GXLayer::LT_POLYLINE) {
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(200, 150));
+        QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(200, 150));
+    }
+    canvas->hide();
+    QCOMPARE(current->GetDatasource()->GetFeatureCount(), featuresBefore + 1);
+    QList<GXRefPtr<GXFeature>> captured;
+    const GXRefPtr<GXFeatureCursor> cursor =
+        current->Search(current->query_filter().get()).dynamicCast<GXFeatureCursor>();
+    while (const GXRefPtr<GXFeature> feature = cursor->NextFeature())
+        captured << feature;
+    GXVariant value;
+    QVERIFY(captured.last()->GetValue(GXString(renderField), value));
+    QCOMPARE(value.ToString().toQString(), QStringLiteral("0100_1"));
     m_panel->hide();
 }
 
