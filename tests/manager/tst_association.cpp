@@ -262,8 +262,8 @@ void tst_Association::init()
         GXFeatureLayer::CreateMemoryLayer(L"roads", GXLayer::LT_POLYLINE, fieldsOf(roadFields()).get(), nullptr);
     GXRefPtr<GXFeatureLayer> stored(new GXFeatureLayer);
     stored->SetLayerName(L"Rivers layer");
-    stored->SetDatasource(
-        new GXFeatureTable(L"rivers_table", GXFeatureTable::TT_SHAPE, GXLayer::LT_POLYGON, fieldsOf(roadFields()).get()));
+    stored->SetDatasource(new GXFeatureTable(L"rivers_table", GXFeatureTable::TT_SHAPE, GXLayer::LT_POLYGON,
+                                             fieldsOf(roadFields()).get()));
     m_host->m_map->AddLayer(memory.get());
     m_host->m_map->AddLayer(stored.get());
     buildTree();
