@@ -308,6 +308,46 @@ private slots:
         QCOMPARE(m_host->m_canvas->redrawRequestCount(), 0);
     }
 
+    void eachChangeAloneAsksForOneRedraw_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("redraws");
+        QTest::newRow("layer made current") << "current" << 1;
+        QTest::newRow("code category added") << "category" << 1;
+        QTest::newRow("other renderer replaced") << "renderer" << 1;
+        QTest::newRow("nothing") << "nothing" << 0;
+    }
+    void eachChangeAloneAsksForOneRedraw()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, redraws);
+        const GXRefPtr<GXFeatureLayer> other = memoryLayer("Other", 3, {});
+        const GXRefPtr<GXFeatureLayer> layer = memoryLayer("Roads", 3, {});
+        GXRefPtr<GXMatchToSymbolsRender> render(new GXMatchToSymbolsRender(L"CODE"));
+        render->AddCategory(kOther, kOther, layer->GetDefaultStyle().get(), false, 0, 0);
+        if (change != "category")
+            render->AddCategory(L"R1", L"R1", nullptr, false, 0, 0);
+        GXRefPtr<GXRender> simple(new GXSimpleRender(nullptr));
+        layer->SetSymbolRender(change == "renderer" ? simple.get() : render.get());
+        map()->SetCurrentLayer(change == "current" ? other.get() : layer.get());
+        addStyle(m_library.get(), GXStyle::ST_LINE, "R1");
+
+        activate(add(nullptr, record("R1", "Road", "Roads", 3)));
+        QCOMPARE(map()->GetLayers(true).size(), std::size_t(2));
+        QCOMPARE(map()->GetCurrentLayer().get(), static_cast<GXLayer*>(layer.get()));
+        const GXRefPtr<GXMatchToSymbolsRender> shown = matchRender(layer);
+        QVERIFY(shown);
+        QCOMPARE(shown.get() == render.get(), change != "renderer");
+        QCOMPARE(categoryValues(shown.get()), (QStringList{"<all other values>", "R1"}));
+        if (change == "category") {
+            auto* button = m_area->findChild<VTStyleButton*>("R1Road");
+            QVERIFY(button);
+            QCOMPARE(shown->GetCategoryRenderItem(L"R1")->GetStyle().get(), button->style().get());
+        }
+        QCOMPARE(m_host->m_canvas->getMapTool(), static_cast<GXTool*>(m_host->m_tool.get()));
+        QCOMPARE(m_host->m_canvas->redrawRequestCount(), redraws);
+    }
+
     void valuesAreTrimmedAndEmptyOnesSkipped()
     {
         const GXRefPtr<GXFeatureLayer> layer =
