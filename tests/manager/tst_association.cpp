@@ -231,6 +231,7 @@ private slots:
     void storedDatasetNameDependsOnTheLayerClass_data();
     void storedDatasetNameDependsOnTheLayerClass();
     void withoutRenderFieldTheFieldsAreReplacedWithoutValues();
+    void withoutRenderFieldAFieldWithoutNameGetsNoValue();
     void renderFieldValueGoesToTheLastFieldOfThatName();
     void nestedLeafOfATypeWithoutIconShowsAnEmptyIcon();
     void cancellingTheDialogChangesNothing();
@@ -471,6 +472,24 @@ void tst_Association::withoutRenderFieldTheFieldsAreReplacedWithoutValues()
     QCOMPARE(fieldNames(feature), QStringList({"NAME", "CODE", "LANES"}));
     QCOMPARE(fieldValues(feature), QStringList({"", "", ""}));
     QVERIFY(m_access->modified());
+}
+
+void tst_Association::withoutRenderFieldAFieldWithoutNameGetsNoValue()
+{
+    GXRefPtr<GXFeatureLayer> unnamed = GXFeatureLayer::CreateMemoryLayer(
+        L"unnamed", GXLayer::LT_POINT, fieldsOf({{"NAME", "Name"}, {"", ""}}).get(), nullptr);
+    m_host->m_map->AddLayer(unnamed.get());
+
+    DatasetAnswer answer("unnamed", "");
+    answer.forceOk = true;
+    const auto handler = answerDatasetDialog(&answer);
+    m_access->onDataset();
+
+    const VTSymbolicFeature feature = recordOf({0, 0});
+    QCOMPARE(feature.datasetName, QStringLiteral("unnamed"));
+    QVERIFY(feature.renderField.isEmpty());
+    QCOMPARE(fieldNames(feature), QStringList({"NAME", ""}));
+    QCOMPARE(fieldValues(feature), QStringList({"", ""}));
 }
 
 void tst_Association::renderFieldValueGoesToTheLastFieldOfThatName()
