@@ -63,7 +63,8 @@ QList<VTSymbolicField> acceptedFieldsOf(const GXFields& fields, const QString& r
         entry.fieldName = field->GetName().toQString();
         entry.fieldAliasName = field->GetAliasName().toQString();
         entry.fieldType = field->GetFieldType();
-        if (entry.fieldName.compare(renderField, Qt::CaseInsensitive) == 0)
+        // No render field chosen means no entry, even beside a field without name.
+        if (!renderField.isEmpty() && entry.fieldName.compare(renderField, Qt::CaseInsensitive) == 0)
             *renderEntry = accepted.size();
         accepted << entry;
     }

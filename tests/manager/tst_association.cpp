@@ -178,6 +178,7 @@ struct LibraryAnswer
     QString label;
     bool listView = false;
     bool editable = true;
+    Qt::WindowFlags flags;
     SeenBox box;
     std::unique_ptr<ModalHandler> boxHandler;
 };
@@ -196,6 +197,7 @@ std::unique_ptr<ModalHandler> answerLibraryDialog(LibraryAnswer* answer)
         answer->title = dialog->windowTitle();
         answer->label = dialog->labelText();
         answer->editable = dialog->isComboBoxEditable();
+        answer->flags = dialog->windowFlags();
         auto* list = dialog->findChild<QListView*>();
         answer->listView = list && list->isVisible();
         if (list && !answer->choice.isEmpty()) {
@@ -229,6 +231,9 @@ private slots:
     void storedDatasetNameDependsOnTheLayerClass_data();
     void storedDatasetNameDependsOnTheLayerClass();
     void withoutRenderFieldTheFieldsAreReplacedWithoutValues();
+    void withoutRenderFieldAFieldWithoutNameGetsNoValue();
+    void renderFieldValueGoesToTheLastFieldOfThatName();
+    void nestedLeafOfATypeWithoutIconShowsAnEmptyIcon();
     void cancellingTheDialogChangesNothing();
     void aShapeFileOpenedInTheDialogCanBeAssociated();
     void symbolLibraryDialogPreselectsTheCurrentLibrary();
@@ -469,6 +474,59 @@ void tst_Association::withoutRenderFieldTheFieldsAreReplacedWithoutValues()
     QVERIFY(m_access->modified());
 }
 
+void tst_Association::withoutRenderFieldAFieldWithoutNameGetsNoValue()
+{
+    GXRefPtr<GXFeatureLayer> unnamed = GXFeatureLayer::CreateMemoryLayer(
+        L"unnamed", GXLayer::LT_POINT, fieldsOf({{"NAME", "Name"}, {"", ""}}).get(), nullptr);
+    m_host->m_map->AddLayer(unnamed.get());
+
+    DatasetAnswer answer("unnamed", "");
+    answer.forceOk = true;
+    const auto handler = answerDatasetDialog(&answer);
+    m_access->onDataset();
+
+    const VTSymbolicFeature feature = recordOf({0, 0});
+    QCOMPARE(feature.datasetName, QStringLiteral("unnamed"));
+    QVERIFY(feature.renderField.isEmpty());
+    QCOMPARE(fieldNames(feature), QStringList({"NAME", ""}));
+    QCOMPARE(fieldValues(feature), QStringList({"", ""}));
+}
+
+void tst_Association::renderFieldValueGoesToTheLastFieldOfThatName()
+{
+    GXRefPtr<GXFeatureLayer> twins = GXFeatureLayer::CreateMemoryLayer(
+        L"twins", GXLayer::LT_POINT, fieldsOf({{"code", "lower"}, {"NAME", "Name"}, {"CODE", "upper"}}).get(), nullptr);
+    m_host->m_map->AddLayer(twins.get());
+
+    DatasetAnswer answer("twins", "code(lower)");
+    const auto handler = answerDatasetDialog(&answer);
+    m_access->onDataset();
+
+    const VTSymbolicFeature feature = recordOf({0, 0});
+    QCOMPARE(feature.renderField, QStringLiteral("code"));
+    QCOMPARE(fieldNames(feature), QStringList({"code", "NAME", "CODE"}));
+    QCOMPARE(fieldValues(feature), QStringList({"", "", "0100_1"}));
+}
+
+void tst_Association::nestedLeafOfATypeWithoutIconShowsAnEmptyIcon()
+{
+    const int typeWithoutIcon = 7;
+    GXRefPtr<GXFeatureLayer> odd(new GXFeatureLayer);
+    odd->SetDatasource(
+        new GXFeatureTable(L"odd", GXFeatureTable::TT_SHAPE, typeWithoutIcon, fieldsOf(roadFields()).get()));
+    m_host->m_map->AddLayer(odd.get());
+
+    DatasetAnswer answer("odd", "CODE(Code)");
+    const auto handler = answerDatasetDialog(&answer);
+    m_access->onDataset();
+
+    QVERIFY(answer.datasets.contains("odd"));
+    QCOMPARE(recordOf({0, 0}).datasetName, QStringLiteral("odd"));
+    QCOMPARE(recordOf({0, 0}).type, typeWithoutIcon);
+    QVERIFY(m_access->node({0, 0})->icon().isNull());
+    QVERIFY(showsIcon(m_access->node({1})->icon(), ":/icon/polygon.png"));
+}
+
 void tst_Association::cancellingTheDialogChangesNothing()
 {
     DatasetAnswer answer("roads", "CODE(Code)", "pushButton_cancel");
@@ -526,6 +584,9 @@ void tst_Association::symbolLibraryDialogPreselectsTheCurrentLibrary()
     QCOMPARE(answer.label, QStringLiteral("Symbol library name:"));
     QVERIFY(answer.listView);
     QVERIFY(!answer.editable);
+    QCOMPARE(answer.flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(answer.flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(answer.flags & Qt::WindowContextHelpButtonHint));
     QVERIFY(answer.box.text.isEmpty());
     QCOMPARE(m_access->symbolDb(), QStringLiteral("Mid"));
     QVERIFY(!m_access->modified());
