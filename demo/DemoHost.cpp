@@ -1,9 +1,9 @@
 #include "DemoHost.h"
 
-#include "DemoShapeFile.h"
 #include "VTApplication.h"
 #include "VTMapCanvas.h"
 #include "VTStyleLibraryFile.h"
+#include "VtOperateFeatureTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,6 +53,8 @@ void DemoHost::prepareSettings()
 
 // Sample layers are drawn as a host with stored styling would draw them: by
 // their CODE through the symbol library of the same name as the template's.
+// The map starts with hydrography and buildings; the data folder's other
+// shape files wait for the dataset dialog's open button.
 int DemoHost::loadSampleLayers()
 {
     const QDir data(appFolder() + QStringLiteral("/data"));
@@ -64,9 +66,10 @@ int DemoHost::loadSampleLayers()
         }
     }
     int loaded = 0;
-    for (const QString& fileName : data.entryList(QStringList() << QStringLiteral("*.shp"), QDir::Files, QDir::Name)) {
-        const GXRefPtr<GXFeatureTable> table = DemoShapeFile::read(data.filePath(fileName));
-        if (!table)
+    for (const QString& fileName : {QStringLiteral("HydroLine.shp"), QStringLiteral("BuildingArea.shp")}) {
+        const GXRefPtr<GXFeatureTable> table =
+            VtOperateFeatureTable::openFeaturetable(GXString(data.filePath(fileName)), GXString());
+        if (!table || table->GetTableType() == GXFeatureTable::TT_ATTRIBUTE)
             continue;
         GXRefPtr<GXFeatureLayer> layer(new GXFeatureLayer);
         layer->SetDatasource(table.get());

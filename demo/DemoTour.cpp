@@ -62,11 +62,14 @@ void DemoTour::check(bool ok, const QString& what)
 
 void DemoTour::wait(int ms) const { QTest::qWait(ms); }
 
-void DemoTour::screenshot(const QString& name)
+void DemoTour::screenshot(const QString& name, QWidget* widget)
 {
-    wait(100);
+    // Dialogs are grabbed as they stand: the tour answers them from a poll
+    // that must not spin an event loop of its own.
+    if (!widget)
+        wait(100);
     const QString path = m_folder + QLatin1Char('/') + name;
-    check(m_window.grab().save(path), QStringLiteral("screenshot %1").arg(path));
+    check((widget ? widget : &m_window)->grab().save(path), QStringLiteral("screenshot %1").arg(path));
 }
 
 DemoTour::Outcome DemoTour::run()
@@ -125,6 +128,19 @@ DemoTour::Outcome DemoTour::run()
     checkCapture(area);
 
     screenshot(QStringLiteral("03-after.png"));
+
+    // The manager loop: the forest class takes its dataset and fields from
+    // the vegetation shape file, and the panel maps it that way.
+    const Capture forest{QStringLiteral("8101[Forest]"), QStringLiteral("8101"), QStringLiteral("VegetationArea"), 4,
+                         {QPointF(570, 270), QPointF(700, 270), QPointF(700, 380), QPointF(570, 380)},
+                         QPointF(635, 325), QStringList{"CODE=8101", "NAME=", "AGE="}};
+    manageTemplate(forest);
+    handOvers = m_host.tool()->GetAttributeValuesCount();
+    check(doubleClickItem(forest.item) && activatedSince(handOvers),
+          QStringLiteral("double-clicking %1 activates the tool").arg(forest.item));
+    drawShape(forest, false);
+    checkCapture(forest);
+    screenshot(QStringLiteral("06-after-manager.png"));
 
     writeReport();
     return m_ok ? Passed : Failed;

@@ -77,7 +77,10 @@ void DemoWindow::showHelp()
            "Point classes: a click places a point.\n"
            "Line and area classes: clicks add vertices; a double-click or Return finishes the shape; "
            "Escape drops it.\n\n"
-           "Drag with the middle or right button to pan, turn the wheel to zoom, press Home to see everything."));
+           "Drag with the middle or right button to pan, turn the wheel to zoom, press Home to see everything.\n\n"
+           "Template > Management opens the template manager: check classes, press \"Associate dataset\" to give "
+           "them a layer of the map or a shape file of the data folder (the open button) and a render field, pick "
+           "the symbol library, and press Ok to save; the panel follows the saved template."));
 }
 
 bool DemoWindow::eventFilter(QObject* watched, QEvent* event)

@@ -1,8 +1,8 @@
 // A small host application for the symbolic-mapping panel: a map canvas in
 // the centre and the panel docked beside it, over the reference host and the
 // sample data installed beside the program. On a desktop it opens the window;
-// without a display (or with --tour) it takes a scripted tour and writes
-// screenshots. --check makes the exit status tell whether the tour's checks
+// without a display (or with --tour) it takes a scripted tour through
+// capture and the template manager and writes screenshots. --check makes the exit status tell whether the tour's checks
 // passed (77: nothing to check, the panel has no template menu).
 
 #include "DemoHost.h"

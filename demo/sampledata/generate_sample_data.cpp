@@ -1,11 +1,9 @@
 // Writes the demo's generated sample files into the folder given as the only
-// argument: two shape files under data/ whose names are datasets of the
+// argument: three shape files under data/ whose names are datasets of the
 // sample template, and the icon theme's Find.png under theme/. Run by the
 // build, so no binary file is kept in the source tree.
 
-#ifdef VTDEMO_HAVE_SHAPELIB
 #include <shapefil.h>
-#endif
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +17,6 @@
 
 namespace {
 
-#ifdef VTDEMO_HAVE_SHAPELIB
 struct Attributes
 {
     const char* code;
@@ -34,8 +31,8 @@ struct Shape
     Attributes attributes;
 };
 
-// The DBF columns of both files: CODE and NAME, then a number whose meaning
-// depends on the dataset (river width, building floors).
+// The DBF columns of every file: CODE and NAME, then a number whose meaning
+// depends on the dataset (river width, building floors, stand age).
 bool writeShapeFile(const QString& basePath, int shapeType, const char* sizeField, int sizeDecimals,
                     const std::vector<Shape>& shapes)
 {
@@ -97,7 +94,15 @@ bool writeBuildings(const QString& folder)
     return writeShapeFile(folder + QStringLiteral("/BuildingArea"), SHPT_POLYGON, "FLOORS", 0, shapes);
 }
 
-#endif
+// Not a map layer at start: the dataset dialog's open button offers it.
+bool writeVegetation(const QString& folder)
+{
+    const std::vector<Shape> shapes = {
+        box(40, 560, 200, 110, {"8101", "Miller's Wood", 60}),
+        box(860, 560, 120, 90, {"8102", "Old Orchard", 25}),
+    };
+    return writeShapeFile(folder + QStringLiteral("/VegetationArea"), SHPT_POLYGON, "AGE", 0, shapes);
+}
 
 // A magnifying glass for the panel's search button.
 bool writeFindIcon(const QString& path)
@@ -131,9 +136,7 @@ int main(int argc, char** argv)
         return 1;
     }
     bool ok = writeFindIcon(theme + QStringLiteral("/Find.png"));
-#ifdef VTDEMO_HAVE_SHAPELIB
-    ok = ok && writeHydroLines(data) && writeBuildings(data);
-#endif
+    ok = ok && writeHydroLines(data) && writeBuildings(data) && writeVegetation(data);
     if (!ok) {
         std::fprintf(stderr, "cannot write the sample data under %s\n", argv[1]);
         return 1;
