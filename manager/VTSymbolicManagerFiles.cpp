@@ -1,6 +1,7 @@
 #include "VTSymbolicManager.h"
 #include "ui_VTSymbolicManagerBase.h"
 
+#include "VTNumbering.h"
 #include "VTApplication.h"
 #include "VTControlSymbolicMapping.h"
 
@@ -26,22 +27,13 @@ const QString NewTemplateName = QStringLiteral("new_template");
 // number that follows "new_template" among the folder's template files.
 QString newTemplateName(const QDir& folder)
 {
-    int highest = 1;
-    bool found = false;
+    QStringList baseNames;
     const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Unsorted);
     for (const QFileInfo& file : files) {
-        if (file.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0)
-            continue;
-        const QString baseName = file.baseName();
-        if (!baseName.contains(NewTemplateName))
-            continue;
-        const int number = QString(baseName).remove(NewTemplateName).toInt(nullptr, 10);
-        if (highest <= number) {
-            highest = number;
-            found = true;
-        }
+        if (file.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
+            baseNames << file.baseName();
     }
-    return NewTemplateName + QString::number(found ? highest + 1 : 1);
+    return nextNumberedName(NewTemplateName, baseNames);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "VTSymbolicManager.h"
 #include "ui_VTSymbolicManagerBase.h"
 
+#include "VTNumbering.h"
 #include "VTCheckStatePropagation.h"
 #include "VTSymbolicFeature.h"
 
@@ -38,19 +39,10 @@ QStandardItem* VTSymbolicManager::currentNode() const
 QString VTSymbolicManager::nextFeatureCode(const QString& prefix, QStandardItem* parent) const
 {
     QStandardItem* group = parent ? parent : m_model->invisibleRootItem();
-    int highest = 1;
-    bool found = false;
-    for (int row = 0; row < group->rowCount(); ++row) {
-        const QString code = featureOf(group->child(row)).code;
-        if (!code.contains(prefix))
-            continue;
-        const int number = QString(code).remove(prefix).toInt(nullptr, 10);
-        if (highest <= number) {
-            highest = number;
-            found = true;
-        }
-    }
-    return prefix + QString::number(found ? highest + 1 : 1);
+    QStringList codes;
+    for (int row = 0; row < group->rowCount(); ++row)
+        codes << featureOf(group->child(row)).code;
+    return nextNumberedName(prefix, codes);
 }
 
 QStandardItem* VTSymbolicManager::newNode(const QString& code) const

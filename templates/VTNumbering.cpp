@@ -1,0 +1,18 @@
+#include "VTNumbering.h"
+
+QString nextNumberedName(const QString& prefix, const QStringList& names)
+{
+    // 64 bits, so a name numbered at the top of int still gets a successor.
+    qint64 highest = 1;
+    bool found = false;
+    for (const QString& name : names) {
+        if (!name.contains(prefix))
+            continue;
+        const int number = QString(name).remove(prefix).toInt(nullptr, 10);
+        if (highest <= number) {
+            highest = number;
+            found = true;
+        }
+    }
+    return prefix + QString::number(found ? highest + 1 : 1);
+}
