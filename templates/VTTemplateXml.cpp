@@ -356,20 +356,44 @@ private:
     QSet<QString> m_visiting;
 };
 
-// The document decoded the way the stream reader decodes it: by byte-order
-// mark, else by the declared encoding, else as UTF-8. Empty when the
-// encoding is unknown, which the parser refuses anyway.
-QString decodedDocument(const QByteArray& bytes)
+// The stream reader's first guess at the encoding, from the first four
+// bytes: a byte-order mark, or the "<" of a UTF-32 or UTF-16 document that
+// has none; otherwise UTF-8.
+QTextCodec* sniffedCodec(const QByteArray& bytes)
 {
-    QTextCodec* codec = QTextCodec::codecForUtfText(bytes, nullptr);
-    if (!codec) {
-        QXmlStreamReader declaration(bytes.left(1024));
-        if (declaration.readNext() == QXmlStreamReader::StartDocument && !declaration.documentEncoding().isEmpty())
-            codec = QTextCodec::codecForName(declaration.documentEncoding().toLatin1());
-        else
-            codec = QTextCodec::codecForMib(106);
+    int mib = 106;
+    if (bytes.size() >= 4) {
+        const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+        if ((b[0] == 0 && b[1] == 0 && b[2] == 0xfe && b[3] == 0xff) ||
+            (b[0] == 0xff && b[1] == 0xfe && b[2] == 0 && b[3] == 0))
+            mib = 1017; // UTF-32 with a mark
+        else if (b[0] == 0x3c && b[1] == 0 && b[2] == 0 && b[3] == 0)
+            mib = 1019; // UTF-32LE
+        else if (b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == 0x3c)
+            mib = 1018; // UTF-32BE
+        else if ((b[0] == 0xfe && b[1] == 0xff) || (b[0] == 0xff && b[1] == 0xfe))
+            mib = 1015; // UTF-16 with a mark
+        else if (b[0] == 0x3c && b[1] == 0)
+            mib = 1014; // UTF-16LE
+        else if (b[0] == 0 && b[1] == 0x3c)
+            mib = 1013; // UTF-16BE
     }
-    return codec ? codec->toUnicode(bytes) : QString();
+    return QTextCodec::codecForMib(mib);
+}
+
+// The decodings the stream reader may apply: its first guess, and the
+// encoding the declaration names, which it may switch to. Counting under
+// each keeps the count from falling short of what the parser expands.
+QList<QTextCodec*> candidateCodecs(const QByteArray& bytes)
+{
+    QList<QTextCodec*> codecs{sniffedCodec(bytes)};
+    QXmlStreamReader declaration(bytes.left(1024));
+    if (declaration.readNext() == QXmlStreamReader::StartDocument && !declaration.documentEncoding().isEmpty()) {
+        QTextCodec* declared = QTextCodec::codecForName(declaration.documentEncoding().toLatin1());
+        if (declared && !codecs.contains(declared))
+            codecs.append(declared);
+    }
+    return codecs;
 }
 
 bool entityExpansionWithinLimit(const QString& path)
@@ -377,8 +401,12 @@ bool entityExpansionWithinLimit(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = decodedDocument(file.readAll());
-    return EntityCount(text).added() <= TemplateEntityExpansionLimit;
+    const QByteArray bytes = file.readAll();
+    for (QTextCodec* codec : candidateCodecs(bytes)) {
+        if (!codec || EntityCount(codec->toUnicode(bytes)).added() > TemplateEntityExpansionLimit)
+            return false;
+    }
+    return true;
 }
 
 // Reads a whole stream and tells whether it is a well-formed template within

@@ -1,6 +1,7 @@
 #include "PanelAccess.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMetaMethod>
@@ -14,6 +15,27 @@
 #include <memory>
 
 using testsupport::HostEnvironment;
+
+namespace {
+
+/// A provider that only counts how often the panel asks it for anything.
+class CountingProvider : public VTMapInfoProvider
+{
+public:
+    VTObjects::GXMap* getMap() override
+    {
+        ++calls;
+        return nullptr;
+    }
+    VTObjects::GXToolBuddy* getToolBuddy() override
+    {
+        ++calls;
+        return nullptr;
+    }
+    int calls = 0;
+};
+
+} // namespace
 
 class tst_PanelConstruction : public QObject
 {
@@ -177,6 +199,28 @@ private slots:
         // A disconnect succeeds only where a connection was made.
         QVERIFY(QObject::disconnect(source, signal.constData(), m_panel.get(), slot.constData()));
         QVERIFY(!QObject::disconnect(source, signal.constData(), m_panel.get(), slot.constData()));
+    }
+
+    void buildingAndDestroyingThePanelLeaveProviderAndFilesAlone()
+    {
+        m_panel.reset();
+        testsupport::TemplateFolder folder;
+        const QByteArray content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template name=\"Roads\" symbolDb=\"lib\">"
+                                 "<feature code=\"01\" name=\"Road\" type=\"3\"/></template>\n");
+        const QString file = folder.write("roads.xml", content);
+        CountingProvider provider;
+
+        auto panel = std::make_unique<VTControlSymbolicMapping>(&provider, nullptr);
+        VTControlSymbolicMappingTestAccess access(panel.get());
+        QCOMPARE(access.provider(), &provider);
+        QCOMPARE(access.model()->rowCount(), 1);
+        panel.reset();
+
+        QCOMPARE(provider.calls, 0);
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), content);
+        QCOMPARE(QDir(testsupport::TemplateFolder::path()).entryList(QDir::Files), QStringList{"roads.xml"});
     }
 
     void editingTheSearchTextResetsTheSearch()

@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,6 +228,30 @@ private slots:
         QCOMPARE(access().model()->item(0)->icon().cacheKey(), access().geometryIcons().value(0).cacheKey());
     }
 
+    void newTemplateFileHoldsOneDefaultFeatureClass()
+    {
+        openPanel();
+        command("New")->trigger();
+
+        const QString file = path("new_template1.xml");
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QVERIFY(in.readAll().contains("<template name=\"new_template1\" symbolDb=\"\">"));
+        QStandardItemModel back;
+        const TemplateInfo info = readTemplateFile(&back, file, false, {});
+        QCOMPARE(info.name, QString("new_template1"));
+        QCOMPARE(info.symbolDb, QString());
+        QCOMPARE(back.rowCount(), 1);
+        QVERIFY(!back.item(0)->hasChildren());
+        const VTSymbolicFeature feature = featureOf(back.item(0));
+        QCOMPARE(feature.code, QString("0100_1"));
+        QCOMPARE(feature.name, QString("new_feature"));
+        QCOMPARE(feature.type, 0);
+        QVERIFY(feature.datasetName.isEmpty());
+        QVERIFY(feature.renderField.isEmpty());
+        QVERIFY(feature.fields.isEmpty());
+    }
+
     void newTemplateNeverOverwritesAnExistingFile_data()
     {
         QTest::addColumn<QString>("occupant");
@@ -363,6 +389,39 @@ private slots:
         QCOMPARE(QDir(TemplateFolder::path()).entryList(QDir::Files).size(), 2);
     }
 
+    void importOfAnUnusableFileMakesNoEntry_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("not xml") << QByteArray("roads, rails\n") << QStringList{"R[fR]"};
+        QTest::newRow("other root") << QByteArray("<catalog name=\"Other\"><feature code=\"O\"/></catalog>")
+                                    << QStringList{"R[fR]"};
+        QTest::newRow("empty name") << templateXml("", {"N"}) << QStringList{"N[fN]"};
+    }
+    void importOfAnUnusableFileMakesNoEntry()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, tree);
+        m_folder->write("roads.xml", templateXml("Roads", {"R"}));
+        QTemporaryDir outside;
+        const QString chosen = outside.path() + "/chosen.xml";
+        QFile out(chosen);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        out.close();
+        openPanel();
+
+        auto dialog = chooseFile(chosen);
+        command("Import")->trigger();
+
+        QVERIFY(dialog->handled());
+        QCOMPARE(topLevelTexts(access().model()), tree);
+        QCOMPARE(menuTexts(menu()).mid(4), (QStringList{"--", "Roads"}));
+        QCOMPARE(checkedTemplate()->text(), QString("Roads"));
+        QCOMPARE(access().templateFiles().keys(), QStringList{"Roads"});
+        QVERIFY(!access().templateInfos().contains(chosen));
+    }
+
     void cancellingTheImportDialogChangesNothing()
     {
         m_folder->write("roads.xml", templateXml("Roads", {"R"}));
@@ -402,6 +461,23 @@ private slots:
         confirmDelete();
         QCOMPARE(checkedTemplate()->text(), QString("Gamma"));
         QCOMPARE(topLevelTexts(access().model()), QStringList{"C[fC]"});
+    }
+
+    void deleteEmptiesThePaletteArea()
+    {
+        m_folder->write("a.xml", templateXml("Alpha", {"A"}));
+        m_folder->write("b.xml", templateXml("Beta", {"B"}));
+        openPanel();
+        auto* area = m_panel->findChild<QScrollArea*>("scrollArea");
+        QPointer<QWidget> palette = new QWidget;
+        area->setWidget(palette);
+
+        confirmDelete();
+
+        QCOMPARE(checkedTemplate()->text(), QString("Beta"));
+        QCOMPARE(topLevelTexts(access().model()), QStringList{"B[fB]"});
+        QCOMPARE(area->widget(), nullptr);
+        QVERIFY(palette.isNull());
     }
 
     void anAnswerOtherThanDeleteKeepsTheTemplate_data()

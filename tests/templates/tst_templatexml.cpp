@@ -78,6 +78,16 @@ qint64 iconKey(const QIcon& icon)
     return icon.isNull() ? -1 : icon.cacheKey();
 }
 
+#ifdef Q_OS_LINUX
+// The largest resident size the process has had so far, in kilobytes.
+long peakResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+#endif
+
 QByteArray nested(int depth)
 {
     QByteArray open, close;
@@ -632,19 +642,33 @@ private slots:
     void entitiesInOtherEncodingsAreCountedToo_data()
     {
         QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<bool>("mark");
         QTest::addColumn<QString>("declaration");
-        QTest::newRow("utf-16 with mark") << QByteArray("UTF-16LE")
+        QTest::newRow("utf-16 with mark") << QByteArray("UTF-16LE") << true
                                           << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
-        QTest::newRow("gb18030") << QByteArray("GB18030") << QStringLiteral("<?xml version=\"1.0\" encoding=\"GB18030\"?>");
-        QTest::newRow("iso-8859-1") << QByteArray("ISO-8859-1")
+        QTest::newRow("utf-16be with mark") << QByteArray("UTF-16BE") << true
+                                            << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
+        // The parser tells UTF-16 and UTF-32 from their first bytes, mark or not.
+        QTest::newRow("utf-16le, no mark") << QByteArray("UTF-16LE") << false
+                                           << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
+        QTest::newRow("utf-16be, no mark") << QByteArray("UTF-16BE") << false
+                                           << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16BE\"?>");
+        QTest::newRow("utf-16be, no mark, no declaration") << QByteArray("UTF-16BE") << false << QString();
+        QTest::newRow("utf-16le, no mark, no declaration") << QByteArray("UTF-16LE") << false << QString();
+        QTest::newRow("utf-32le, no mark") << QByteArray("UTF-32LE") << false
+                                           << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-32\"?>");
+        QTest::newRow("utf-32be, no mark") << QByteArray("UTF-32BE") << false << QString();
+        QTest::newRow("gb18030") << QByteArray("GB18030") << false
+                                 << QStringLiteral("<?xml version=\"1.0\" encoding=\"GB18030\"?>");
+        QTest::newRow("iso-8859-1") << QByteArray("ISO-8859-1") << false
                                     << QStringLiteral("<?xml version='1.0' encoding='ISO-8859-1'?>");
     }
 
     void entitiesInOtherEncodingsAreCountedToo()
     {
         QFETCH(QByteArray, codec);
+        QFETCH(bool, mark);
         QFETCH(QString, declaration);
-        const bool mark = codec.startsWith("UTF-16");
         auto encode = [&](const QString& text) {
             QTextEncoder encoder(QTextCodec::codecForName(codec), QTextCodec::IgnoreHeader);
             return encoder.fromUnicode((mark ? QString(QChar(0xfeff)) : QString()) + text);
@@ -653,7 +677,15 @@ private slots:
         QStandardItemModel model;
         fillWithSentinel(model);
         const QString inflated = QStringLiteral("&e;").repeated(50000);
+#ifdef Q_OS_LINUX
+        const long peakBefore = peakResidentKb();
+#endif
         QVERIFY(read(model, encode(dtd + "<template name=\"" + inflated + "\"/>")).name.isEmpty());
+#ifdef Q_OS_LINUX
+        // Expanded, the value alone would take 400 MB; refused first, it never exists.
+        const long grown = peakResidentKb() - peakBefore;
+        QVERIFY2(grown < 100 * 1024, qPrintable(QString("peak grew by %1 KB").arg(grown)));
+#endif
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(read(model, encode(dtd + "<template name=\"&e;&e;\"/>")).name, QString(8000, 'x'));
     }
