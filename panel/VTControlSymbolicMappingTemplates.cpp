@@ -2,6 +2,7 @@
 #include "ui_VTControlSymbolicMappingBase.h"
 
 #include "VTApplication.h"
+#include "VTNumbering.h"
 #include "VTSymbolicFeature.h"
 #include "VTTemplateXml.h"
 
@@ -115,23 +116,13 @@ void VTControlSymbolicMapping::onTemplateTriggered(QAction* action)
 
 QString VTControlSymbolicMapping::newTemplateName(const QString& folder)
 {
-    // 64 bits, so a file numbered at the top of int still gets a successor.
-    qint64 counter = 1;
-    bool matched = false;
+    QStringList baseNames;
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files);
     for (const QFileInfo& entry : entries) {
-        if (!isXmlFile(entry))
-            continue;
-        QString base = entry.baseName();
-        if (!base.contains(NewTemplateStem))
-            continue;
-        const int number = base.remove(NewTemplateStem).toInt();
-        if (number >= counter) {
-            counter = number;
-            matched = true;
-        }
+        if (isXmlFile(entry))
+            baseNames << entry.baseName();
     }
-    qint64 number = matched ? counter + 1 : 1;
+    qint64 number = nextNumber(NewTemplateStem, baseNames);
 
     // The numbering looks at file names only; a name it proposes may still
     // be taken by something the rule does not count (another suffix case, a

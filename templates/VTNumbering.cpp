@@ -1,6 +1,6 @@
 #include "VTNumbering.h"
 
-QString nextNumberedName(const QString& prefix, const QStringList& names)
+qint64 nextNumber(const QString& prefix, const QStringList& names)
 {
     // 64 bits, so a name numbered at the top of int still gets a successor.
     qint64 highest = 1;
@@ -14,5 +14,10 @@ QString nextNumberedName(const QString& prefix, const QStringList& names)
             found = true;
         }
     }
-    return prefix + QString::number(found ? highest + 1 : 1);
+    return found ? highest + 1 : 1;
+}
+
+QString nextNumberedName(const QString& prefix, const QStringList& names)
+{
+    return prefix + QString::number(nextNumber(prefix, names));
 }

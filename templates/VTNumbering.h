@@ -3,8 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-/// The numbering rule of new template names and new feature codes: the prefix
-/// followed by one more than the highest number found in the names that hold
-/// the prefix (each read with every occurrence of the prefix removed; text
-/// that is no number counts 0), or by 1 when no such number reaches 1.
+/// The numbering rule of new template names and new feature codes: one more
+/// than the highest number found in the names that hold the prefix (each read
+/// with every occurrence of the prefix removed; text that is no number counts
+/// 0), or 1 when no such number reaches 1.
+qint64 nextNumber(const QString& prefix, const QStringList& names);
+
+/// The prefix followed by nextNumber.
 QString nextNumberedName(const QString& prefix, const QStringList& names);
