@@ -22,31 +22,15 @@
 using namespace VTObjects;
 using testsupport::HostEnvironment;
 using testsupport::ModalHandler;
+using testsupport::FieldDef;
 using testsupport::ShapeWriter;
 using LayerTable = VTAssociateDatasetDialog::LayerTable;
 
 namespace {
 
-struct FieldSpec
+GXRefPtr<GXFeatureLayer> memoryLayer(const QString& name, const QList<FieldDef>& defs)
 {
-    QString name;
-    QString alias;
-    int type = GXField::FT_STRING;
-    bool editable = true;
-    bool system = false;
-};
-
-GXRefPtr<GXFeatureLayer> memoryLayer(const QString& name, const QList<FieldSpec>& specs)
-{
-    GXRefPtr<GXFields> fields(new GXFields);
-    for (const FieldSpec& spec : specs) {
-        GXRefPtr<GXField> field(new GXField(spec.name, spec.type));
-        field->PutAliasName(spec.alias);
-        field->PutEditable(spec.editable);
-        field->PutSystemField(spec.system);
-        fields->AddField(field.get());
-    }
-    return GXFeatureLayer::CreateMemoryLayer(name, GXLayer::LT_POINT, fields.get(), nullptr);
+    return GXFeatureLayer::CreateMemoryLayer(name, GXLayer::LT_POINT, testsupport::fieldList(defs).get(), nullptr);
 }
 
 QStringList texts(const QListWidget* list)

@@ -22,34 +22,15 @@
 using namespace VTObjects;
 using testsupport::HostEnvironment;
 using testsupport::ModalHandler;
+using testsupport::FieldDef;
 using testsupport::SeenBox;
 using testsupport::TestHost;
 
 namespace {
 
-struct FieldSpec
-{
-    QString name;
-    QString alias;
-    int type = GXField::FT_STRING;
-    bool editable = true;
-};
-
-GXRefPtr<GXFields> fieldsOf(const QList<FieldSpec>& specs)
-{
-    GXRefPtr<GXFields> fields(new GXFields);
-    for (const FieldSpec& spec : specs) {
-        GXRefPtr<GXField> field(new GXField(spec.name, spec.type));
-        field->PutAliasName(spec.alias);
-        field->PutEditable(spec.editable);
-        fields->AddField(field.get());
-    }
-    return fields;
-}
-
 // The fields every layer of these tests has: one of each kind a template
 // must never fill, and three it may.
-QList<FieldSpec> roadFields()
+QList<FieldDef> roadFields()
 {
     return {{"SHAPE", "Shape", GXField::FT_GEOMETRY},
             {"NAME", "Name"},
@@ -264,11 +245,11 @@ void tst_Association::init()
     m_access = std::make_unique<VTSymbolicManagerTestAccess>(m_manager.get());
 
     GXRefPtr<GXFeatureLayer> memory =
-        GXFeatureLayer::CreateMemoryLayer(L"roads", GXLayer::LT_POLYLINE, fieldsOf(roadFields()).get(), nullptr);
+        GXFeatureLayer::CreateMemoryLayer(L"roads", GXLayer::LT_POLYLINE, testsupport::fieldList(roadFields()).get(), nullptr);
     GXRefPtr<GXFeatureLayer> stored(new GXFeatureLayer);
     stored->SetLayerName(L"Rivers layer");
     stored->SetDatasource(new GXFeatureTable(L"rivers_table", GXFeatureTable::TT_SHAPE, GXLayer::LT_POLYGON,
-                                             fieldsOf(roadFields()).get()));
+                                             testsupport::fieldList(roadFields()).get()));
     m_host->m_map->AddLayer(memory.get());
     m_host->m_map->AddLayer(stored.get());
     buildTree();
@@ -477,7 +458,7 @@ void tst_Association::withoutRenderFieldTheFieldsAreReplacedWithoutValues()
 void tst_Association::withoutRenderFieldAFieldWithoutNameGetsNoValue()
 {
     GXRefPtr<GXFeatureLayer> unnamed = GXFeatureLayer::CreateMemoryLayer(
-        L"unnamed", GXLayer::LT_POINT, fieldsOf({{"NAME", "Name"}, {"", ""}}).get(), nullptr);
+        L"unnamed", GXLayer::LT_POINT, testsupport::fieldList({{"NAME", "Name"}, {"", ""}}).get(), nullptr);
     m_host->m_map->AddLayer(unnamed.get());
 
     DatasetAnswer answer("unnamed", "");
@@ -495,7 +476,7 @@ void tst_Association::withoutRenderFieldAFieldWithoutNameGetsNoValue()
 void tst_Association::renderFieldValueGoesToTheLastFieldOfThatName()
 {
     GXRefPtr<GXFeatureLayer> twins = GXFeatureLayer::CreateMemoryLayer(
-        L"twins", GXLayer::LT_POINT, fieldsOf({{"code", "lower"}, {"NAME", "Name"}, {"CODE", "upper"}}).get(), nullptr);
+        L"twins", GXLayer::LT_POINT, testsupport::fieldList({{"code", "lower"}, {"NAME", "Name"}, {"CODE", "upper"}}).get(), nullptr);
     m_host->m_map->AddLayer(twins.get());
 
     DatasetAnswer answer("twins", "code(lower)");
@@ -513,7 +494,7 @@ void tst_Association::nestedLeafOfATypeWithoutIconShowsAnEmptyIcon()
     const int typeWithoutIcon = 7;
     GXRefPtr<GXFeatureLayer> odd(new GXFeatureLayer);
     odd->SetDatasource(
-        new GXFeatureTable(L"odd", GXFeatureTable::TT_SHAPE, typeWithoutIcon, fieldsOf(roadFields()).get()));
+        new GXFeatureTable(L"odd", GXFeatureTable::TT_SHAPE, typeWithoutIcon, testsupport::fieldList(roadFields()).get()));
     m_host->m_map->AddLayer(odd.get());
 
     DatasetAnswer answer("odd", "CODE(Code)");

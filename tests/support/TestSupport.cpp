@@ -104,6 +104,19 @@ TestHost::~TestHost()
     VTObjects::GXStyleSystem::instance.RemoveAllStyleDBs();
 }
 
+VTObjects::GXRefPtr<VTObjects::GXFields> fieldList(const QList<FieldDef>& defs)
+{
+    VTObjects::GXRefPtr<VTObjects::GXFields> fields(new VTObjects::GXFields);
+    for (const FieldDef& def : defs) {
+        VTObjects::GXRefPtr<VTObjects::GXField> field(new VTObjects::GXField(def.name, def.type));
+        field->PutAliasName(def.alias);
+        field->PutEditable(def.editable);
+        field->PutSystemField(def.system);
+        fields->AddField(field.get());
+    }
+    return fields;
+}
+
 VTObjects::GXRefPtr<VTObjects::GXStyleDB> addStyleDb(const QString& name)
 {
     VTObjects::GXRefPtr<VTObjects::GXStyleDB> db(new VTObjects::GXStyleDB(name));

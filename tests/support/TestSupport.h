@@ -89,6 +89,19 @@ public:
     VTObjects::GXRefPtr<VTObjects::GXToolSymbolicMapping> m_tool;
 };
 
+/// One attribute field of a test layer.
+struct FieldDef
+{
+    QString name;
+    QString alias;
+    int type = VTObjects::GXField::FT_STRING;
+    bool editable = true;
+    bool system = false;
+};
+
+/// A host field list holding those fields, in order.
+VTObjects::GXRefPtr<VTObjects::GXFields> fieldList(const QList<FieldDef>& defs);
+
 /// A style library of that name, added to the host's style system.
 VTObjects::GXRefPtr<VTObjects::GXStyleDB> addStyleDb(const QString& name);
 /// A style of that type and name, added to the library.
