@@ -3,6 +3,7 @@
 #include "VTSymbolicFeature.h"
 #include "VTXmlQuickCheck.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -396,12 +397,8 @@ QList<QTextCodec*> candidateCodecs(const QByteArray& bytes)
     return codecs;
 }
 
-bool entityExpansionWithinLimit(const QString& path)
+bool entityExpansionWithinLimit(const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
     for (QTextCodec* codec : candidateCodecs(bytes)) {
         if (!codec || EntityCount(codec->toUnicode(bytes)).added() > TemplateEntityExpansionLimit)
             return false;
@@ -505,21 +502,21 @@ private:
     qint64 m_attributeText = 0;
 };
 
-bool parseTemplate(const QString& path, TemplateInfo& info, FeatureTreeBuilder* tree)
+// The source is read from its start; it is not reopened, so every pass sees
+// the same bytes.
+bool parseTemplate(QIODevice& source, TemplateInfo& info, FeatureTreeBuilder* tree)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    PrologGuard guard(file);
-    if (TemplateStream(guard, file.size(), &guard, info, tree).read())
+    const qint64 size = source.size();
+    PrologGuard guard(source);
+    if (TemplateStream(guard, size, &guard, info, tree).read())
         return true;
-    if (!guard.tripped() || !entityExpansionWithinLimit(path))
+    if (!guard.tripped() || !source.seek(0) || !entityExpansionWithinLimit(source.readAll()))
         return false;
     // The references are few enough: read again without the guard.
     info = TemplateInfo();
     if (tree)
         tree->clear();
-    return file.seek(0) && TemplateStream(file, file.size(), nullptr, info, tree).read();
+    return source.seek(0) && TemplateStream(source, size, nullptr, info, tree).read();
 }
 
 // ---------------------------------------------------------------------------
@@ -613,8 +610,12 @@ TemplateInfo readTemplateInfo(const QString& path)
     if (provesPlainXml(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), TemplateDepthLimit,
                        &rootTagEnd))
         return rootHeader(bytes.left(int(rootTagEnd)));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return TemplateInfo();
     TemplateInfo info;
-    return parseTemplate(path, info, nullptr) ? info : TemplateInfo();
+    return parseTemplate(buffer, info, nullptr) ? info : TemplateInfo();
 }
 
 TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bool checkable,
@@ -622,9 +623,12 @@ TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bo
 {
     if (!model)
         return TemplateInfo();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TemplateInfo();
     TemplateInfo info;
     FeatureTreeBuilder tree(checkable, icons);
-    if (!parseTemplate(path, info, &tree))
+    if (!parseTemplate(file, info, &tree))
         return TemplateInfo();
     model->removeRows(0, model->rowCount());
     // One row at a time: Qt 5's appendRows hands the model to the top-level
