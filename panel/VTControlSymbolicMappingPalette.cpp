@@ -81,14 +81,12 @@ void VTControlSymbolicMapping::connectPaletteToTree()
     // The selection model reports a lost current item only when the item was
     // itself a removed row; when a nested current item goes with its
     // top-level row, the palette of the vanished group must go as well.
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+    const auto removeOrphanedPalette = [this] {
         if (!ui->treeView->currentIndex().isValid())
             removePalette();
-    });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (!ui->treeView->currentIndex().isValid())
-            removePalette();
-    });
+    };
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, removeOrphanedPalette);
+    connect(m_model, &QAbstractItemModel::modelReset, this, removeOrphanedPalette);
 }
 
 void VTControlSymbolicMapping::onCurrentChanged(QModelIndex current, QModelIndex previous)
