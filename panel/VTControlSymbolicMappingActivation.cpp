@@ -21,6 +21,8 @@ namespace {
 const wchar_t* const kToolName = L"VTObjects::GXToolSymbolicMapping";
 const wchar_t* const kOtherValues = L"<all other values>";
 
+GXTool* mappingTool() { return GXCMDPool::GetInstance()->GetTool(GXString(kToolName)); }
+
 bool isMemoryLayer(const GXFeatureLayer& layer)
 {
     return layer.GetClassNameStr().toQString().compare(QLatin1String("GXMemoryFeatureLayer"), Qt::CaseInsensitive)
@@ -86,15 +88,14 @@ void VTControlSymbolicMapping::onTreeViewDoubleClicked(QModelIndex index)
     if (!map)
         return;
 
-    const GXRefPtr<GXCoordinateSystem> spatialReference = map->GetSpatialReference();
-    const std::vector<GXRefPtr<GXLayer>> layers = map->GetLayers(true);
-    bool changed = false;
     const VTSymbolicFeature record = featureOf(item);
     if (record.datasetName.isEmpty())
         return;
 
-    GXRefPtr<GXFeatureLayer> layer = findTargetLayer(layers, record);
+    bool changed = false;
+    GXRefPtr<GXFeatureLayer> layer = findTargetLayer(map->GetLayers(true), record);
     if (!layer) {
+        const GXRefPtr<GXCoordinateSystem> spatialReference = map->GetSpatialReference();
         layer = createTargetLayer(record, spatialReference.get());
         if (!layer)
             return;
@@ -111,7 +112,7 @@ void VTControlSymbolicMapping::onTreeViewDoubleClicked(QModelIndex index)
     if (!render)
         return;
 
-    GXTool* tool = GXCMDPool::GetInstance()->GetTool(GXString(kToolName));
+    GXTool* tool = mappingTool();
     if (!tool)
         return;
     tool->SetAttributeValues(attributeValuesOf(record));
@@ -222,7 +223,7 @@ void VTControlSymbolicMapping::onVisibilityChanged(bool visible)
     auto* canvas = dynamic_cast<VTMapCanvas*>(m_mapInfoProvider->getToolBuddy());
     if (!canvas)
         return;
-    GXTool* tool = GXCMDPool::GetInstance()->GetTool(GXString(kToolName));
+    GXTool* tool = mappingTool();
     if (tool && canvas->getMapTool() == tool)
         canvas->SetCurrentTool(nullptr);
 }
@@ -234,12 +235,9 @@ QPixmap VTControlSymbolicMapping::cursorQPixmap(const QString& code, const QStri
     const QStandardItem* item = m_model->itemFromIndex(ui->treeView->currentIndex());
     const QFont font = item ? item->font() : ui->treeView->font();
     const QFontMetrics metrics(font);
-    const int codeWidth = metrics.horizontalAdvance(code);
-    const int codeHeight = metrics.height();
-    const int nameWidth = metrics.horizontalAdvance(name);
-    const int nameHeight = metrics.height();
-    const int halfWidth = qMax(codeWidth, nameWidth) + 5;
-    const int halfHeight = codeHeight + 5 + nameHeight;
+    const int lineHeight = metrics.height();
+    const int halfWidth = qMax(metrics.horizontalAdvance(code), metrics.horizontalAdvance(name)) + 5;
+    const int halfHeight = lineHeight + 5 + lineHeight;
 
     QPixmap pixmap(2 * halfWidth, 2 * halfHeight);
     pixmap.fill(Qt::transparent);
@@ -249,7 +247,7 @@ QPixmap VTControlSymbolicMapping::cursorQPixmap(const QString& code, const QStri
     painter.drawLine(halfWidth + 10, halfHeight, halfWidth - 10, halfHeight);
     painter.drawLine(halfWidth, halfHeight + 10, halfWidth, halfHeight - 10);
     painter.setPen(Qt::blue);
-    painter.drawText(halfWidth + 5, codeHeight, code);
+    painter.drawText(halfWidth + 5, lineHeight, code);
     painter.setPen(Qt::red);
     painter.drawText(halfWidth + 5, halfHeight - 5, name);
     return pixmap;
