@@ -30,6 +30,9 @@ bool isPlainCharacter(quint32 c)
     return (c & 0xfffe) != 0xfffe && c <= 0x10ffff;
 }
 
+// Where a name starts in the document, and its length.
+using Name = std::pair<const uchar*, int>;
+
 class QuickCheck
 {
 public:
@@ -112,7 +115,7 @@ private:
         return skip("?>");
     }
 
-    bool name(std::pair<const uchar*, int>& result)
+    bool name(Name& result)
     {
         if (m_at >= m_end || !isNameStart(*m_at))
             return false;
@@ -123,7 +126,7 @@ private:
         return true;
     }
 
-    static bool sameName(const std::pair<const uchar*, int>& a, const std::pair<const uchar*, int>& b)
+    static bool sameName(const Name& a, const Name& b)
     {
         return a.second == b.second && std::memcmp(a.first, b.first, size_t(a.second)) == 0;
     }
@@ -201,6 +204,20 @@ private:
         return (c >= 0x20 && c < 0x7f) || c == '\t' || c == '\n' || c == '\r';
     }
 
+    // One character of text or of an attribute value at m_at.
+    bool character()
+    {
+        const uchar c = *m_at;
+        if (c == '&')
+            return reference();
+        if (c >= 0x80)
+            return utf8Character();
+        if (!isPlainAscii(c))
+            return false;
+        ++m_at;
+        return true;
+    }
+
     bool attributeValue()
     {
         if (m_at >= m_end || (*m_at != '"' && *m_at != '\''))
@@ -212,18 +229,8 @@ private:
                 ++m_at;
                 return true;
             }
-            if (c == '<')
+            if (c == '<' || !character())
                 return false;
-            if (c == '&') {
-                if (!reference())
-                    return false;
-            } else if (c < 0x80) {
-                if (!isPlainAscii(c))
-                    return false;
-                ++m_at;
-            } else if (!utf8Character()) {
-                return false;
-            }
         }
         return false;
     }
@@ -232,17 +239,8 @@ private:
     bool text()
     {
         while (m_at < m_end && *m_at != '<') {
-            const uchar c = *m_at;
-            if (c == '&') {
-                if (!reference())
-                    return false;
-            } else if (c < 0x80) {
-                if (!isPlainAscii(c) || (c == ']' && startsWith("]]>")))
-                    return false;
-                ++m_at;
-            } else if (!utf8Character()) {
+            if ((*m_at == ']' && startsWith("]]>")) || !character())
                 return false;
-            }
         }
         return true;
     }
@@ -267,7 +265,7 @@ private:
                 empty = true;
                 return true;
             }
-            std::pair<const uchar*, int> attribute;
+            Name attribute;
             if (!space || !name(attribute))
                 return false;
             for (const auto& seen : m_attributes) {
@@ -283,14 +281,14 @@ private:
     // The root element and everything in it, m_at on its '<'.
     bool elements(qint64* rootTagEnd)
     {
-        std::vector<std::pair<const uchar*, int>> open;
+        std::vector<Name> open;
         for (;;) {
             if (m_at >= m_end || *m_at != '<')
                 return false;
             ++m_at;
             if (m_at < m_end && *m_at == '/') {
                 ++m_at;
-                std::pair<const uchar*, int> closing;
+                Name closing;
                 if (!name(closing) || open.empty() || !sameName(open.back(), closing))
                     return false;
                 skipSpace();
@@ -299,7 +297,7 @@ private:
                 ++m_at;
                 open.pop_back();
             } else {
-                std::pair<const uchar*, int> element;
+                Name element;
                 bool empty = false;
                 if (int(open.size()) >= m_depthLimit || !name(element) || !attributes(empty))
                     return false;
@@ -319,7 +317,7 @@ private:
     const uchar* const m_begin;
     const uchar* const m_end;
     const int m_depthLimit;
-    std::vector<std::pair<const uchar*, int>> m_attributes;
+    std::vector<Name> m_attributes;
 };
 
 } // namespace
