@@ -1,7 +1,6 @@
 #include "VTSymbolicManager.h"
 #include "ui_VTSymbolicManagerBase.h"
 
-#include "VTNumbering.h"
 #include "VTApplication.h"
 #include "VTControlSymbolicMapping.h"
 
@@ -21,20 +20,6 @@ namespace {
 const QString OpenTemplateKey = QStringLiteral("history/lastOpenTemplatePath");
 const QString ExportTemplateKey = QStringLiteral("history/lastExportTemplateFilePath");
 const QString TemplateFilter = QStringLiteral("*.xml");
-const QString NewTemplateName = QStringLiteral("new_template");
-
-// The first free name by the new-template numbering: one above the highest
-// number that follows "new_template" among the folder's template files.
-QString newTemplateName(const QDir& folder)
-{
-    QStringList baseNames;
-    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Unsorted);
-    for (const QFileInfo& file : files) {
-        if (file.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
-            baseNames << file.baseName();
-    }
-    return nextNumberedName(NewTemplateName, baseNames);
-}
 
 } // namespace
 
@@ -130,10 +115,9 @@ void VTSymbolicManager::onNewTemplate()
     if (!saveIfWanted(tr("New template")))
         return;
     const QString folderPath = VTControlSymbolicMapping::templateFolder();
-    const QDir folder(folderPath);
-    if (!folder.exists())
+    if (!QDir(folderPath).exists())
         return;
-    const QString name = newTemplateName(folder);
+    const QString name = VTControlSymbolicMapping::newTemplateName(folderPath);
 
     m_model->removeRows(0, m_model->rowCount());
     onNewRootNode();
