@@ -64,13 +64,19 @@ void VTSymbolicManager::warnNotWritten(const QString& title, const QString& path
                          QMessageBox::Close);
 }
 
+TemplateInfo VTSymbolicManager::editedInfo() const
+{
+    TemplateInfo info;
+    info.name = ui->lineEdit->text();
+    info.symbolDb = m_symbolDb;
+    return info;
+}
+
 bool VTSymbolicManager::saveTemplate()
 {
     if (!m_panel)
         return false;
-    TemplateInfo info;
-    info.name = ui->lineEdit->text();
-    info.symbolDb = m_symbolDb;
+    const TemplateInfo info = editedInfo();
     // The panel follows the file only once the file really holds the edit;
     // otherwise its tree and menu would disagree with the disk.
     if (!m_panel->writeXml(m_model, info, m_templatePath))
@@ -170,9 +176,7 @@ void VTSymbolicManager::onExportTemplate()
         return;
     }
 
-    TemplateInfo info;
-    info.name = ui->lineEdit->text();
-    info.symbolDb = m_symbolDb;
+    const TemplateInfo info = editedInfo();
     // Only a file that holds the template may become the one the manager
     // edits and be reported as exported.
     if (!m_panel || !m_panel->writeXml(m_model, info, file)) {
