@@ -88,14 +88,17 @@ void VTControlSymbolicMapping::onTreeViewDoubleClicked(QModelIndex index)
     if (!map)
         return;
 
+    // The host sees its map read in this order on every activation, also for
+    // a class that turns out to have no dataset.
+    const GXRefPtr<GXCoordinateSystem> spatialReference = map->GetSpatialReference();
+    const std::vector<GXRefPtr<GXLayer>> layers = map->GetLayers(true);
+    bool changed = false;
     const VTSymbolicFeature record = featureOf(item);
     if (record.datasetName.isEmpty())
         return;
 
-    bool changed = false;
-    GXRefPtr<GXFeatureLayer> layer = findTargetLayer(map->GetLayers(true), record);
+    GXRefPtr<GXFeatureLayer> layer = findTargetLayer(layers, record);
     if (!layer) {
-        const GXRefPtr<GXCoordinateSystem> spatialReference = map->GetSpatialReference();
         layer = createTargetLayer(record, spatialReference.get());
         if (!layer)
             return;
