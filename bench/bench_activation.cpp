@@ -10,6 +10,8 @@
 #include "VTMapInfoProvider.h"
 #include "VTObjects.h"
 
+#include "BenchSupport.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QStandardItem>
@@ -49,20 +51,6 @@ public:
     }
     mutable int searches = 0;
 };
-
-double medianMs(int runs, const std::function<void()>& run, const std::function<void()>& prepare = {})
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare)
-            prepare();
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 GXRefPtr<CountingLayer> makeLayer(int features)
 {

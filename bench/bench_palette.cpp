@@ -8,6 +8,8 @@
 
 #include "VTObjects.h"
 
+#include "BenchSupport.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QPushButton>
@@ -26,20 +28,6 @@ using namespace VTObjects;
 namespace {
 
 constexpr int kClasses = 2000;
-
-double medianMs(int runs, const std::function<void()>& run, const std::function<void()>& prepare = {})
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare)
-            prepare();
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 QStandardItem* featureItem(const QString& code, int type)
 {

@@ -17,19 +17,19 @@ namespace {
 // Items of the field list carry the bare field name under this role.
 constexpr int FieldNameRole = Qt::UserRole + 1;
 
-// Fields the host manages itself carry this prefix; they never select symbols.
+// Fields the host manages itself carry this prefix.
 const GXString ReservedFieldPrefix(L"VIRAZE_");
 
 // The host stores this placeholder when no real folder was remembered.
 const QString PlaceholderPathPrefix = QStringLiteral("ZIDUD30_");
 
-bool isRenderFieldCandidate(const GXField& field)
+} // namespace
+
+bool isTemplateField(const GXField& field)
 {
     return field.GetEditable() && !field.IsGeoField() && !field.IsSystemField()
            && !field.GetName().startsWith(ReservedFieldPrefix);
 }
-
-} // namespace
 
 VTAssociateDatasetDialog::VTAssociateDatasetDialog(const LayerTable& layerTable, QWidget* parent)
     : QDialog(parent), m_layerTable(layerTable), ui(new Ui::VTAssociateDatasetDialogBase)
@@ -83,7 +83,7 @@ void VTAssociateDatasetDialog::onDatasetCurrentChanged(QModelIndex current, QMod
 
     for (int i = 0; i < fields->GetFieldCount(); ++i) {
         const GXRefPtr<GXField> field = fields->GetField(i);
-        if (!field || !isRenderFieldCandidate(*field))
+        if (!field || !isTemplateField(*field))
             continue;
         const QString name = field->GetName().toQString();
         auto* item = new QListWidgetItem(name + "(" + field->GetAliasName().toQString() + ")");

@@ -11,6 +11,11 @@ namespace Ui {
 class VTAssociateDatasetDialogBase;
 }
 
+/// Whether a template may fill the field, and so the field may select
+/// symbols: editable, neither geometry nor system, and not one the host
+/// reserves for itself.
+bool isTemplateField(const VTObjects::GXField& field);
+
 /// Modal dialog in which the user picks the dataset that feature classes are
 /// captured into and the field that selects their symbols. Candidates are the
 /// caller's layers plus any shape file opened here.

@@ -3,12 +3,9 @@
 
 #include "VTControlSymbolicMapping.h"
 
-#include <QIcon>
 #include <QItemSelectionModel>
 #include <QStandardItem>
 #include <QStandardItemModel>
-#include <QTableWidget>
-#include <QToolButton>
 #include <QTreeView>
 
 VTSymbolicManager::VTSymbolicManager(const QString& templatePath, QWidget* parent)
@@ -80,24 +77,4 @@ void VTSymbolicManager::setupConnections()
     connect(ui->lineEdit, SIGNAL(textChanged(QString)), this, SLOT(onTemplateNameChanged(QString)));
     connect(ui->pushButton_dataset, SIGNAL(clicked(bool)), this, SLOT(onDataset()));
     connect(ui->pushButton_symbolDb, SIGNAL(clicked(bool)), this, SLOT(onSymbolDb()));
-}
-
-void VTSymbolicManager::onToolbuttonClicked()
-{
-    auto* button = qobject_cast<QToolButton*>(sender());
-    if (!button)
-        return;
-    const QString suffix = button->objectName().remove(QStringLiteral("toolButton_"), Qt::CaseSensitive);
-    auto* table = ui->scrollArea->findChild<QTableWidget*>(QStringLiteral("tableWidget_") + suffix);
-    if (!table)
-        return;
-    // The table's own hidden flag, not its on-screen visibility, is the
-    // section's state: it is also right while the dialog is not shown.
-    if (!table->isHidden()) {
-        button->setIcon(QIcon(QStringLiteral(":/icon/close.png")));
-        table->hide();
-    } else {
-        button->setIcon(QIcon(QStringLiteral(":/icon/open.png")));
-        table->show();
-    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TemplateInfo.h"
 #include "VTSymbolicField.h"
 
 #include <QDialog>
@@ -79,6 +80,7 @@ private:
     QStandardItem* newNode(const QString& code) const;
 
     // Template files. saveTemplate tells whether the file was written.
+    TemplateInfo editedInfo() const;
     bool saveTemplate();
     // Asks whether to save when there are unsaved edits; false only when the
     // user wanted them saved and the file could not be written (warned).

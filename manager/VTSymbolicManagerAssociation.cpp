@@ -17,9 +17,6 @@ using namespace VTObjects;
 
 namespace {
 
-// Fields the host manages itself carry this prefix; templates never fill them.
-const GXString ReservedFieldPrefix(L"VIRAZE_");
-
 // The host's class name of in-memory layers, which have no table of their own.
 const QString MemoryLayerClass = QStringLiteral("GXMemoryFeatureLayer");
 
@@ -56,8 +53,7 @@ QList<VTSymbolicField> acceptedFieldsOf(const GXFields& fields, const QString& r
     *renderEntry = -1;
     for (int i = 0; i < fields.GetFieldCount(); ++i) {
         const GXRefPtr<GXField> field = fields.GetField(i);
-        if (!field || !field->GetEditable() || field->IsGeoField() || field->IsSystemField()
-            || field->GetName().startsWith(ReservedFieldPrefix))
+        if (!field || !isTemplateField(*field))
             continue;
         VTSymbolicField entry;
         entry.fieldName = field->GetName().toQString();

@@ -1,7 +1,6 @@
 #include "VTSymbolicManager.h"
 #include "ui_VTSymbolicManagerBase.h"
 
-#include "VTNumbering.h"
 #include "VTApplication.h"
 #include "VTControlSymbolicMapping.h"
 
@@ -21,20 +20,6 @@ namespace {
 const QString OpenTemplateKey = QStringLiteral("history/lastOpenTemplatePath");
 const QString ExportTemplateKey = QStringLiteral("history/lastExportTemplateFilePath");
 const QString TemplateFilter = QStringLiteral("*.xml");
-const QString NewTemplateName = QStringLiteral("new_template");
-
-// The first free name by the new-template numbering: one above the highest
-// number that follows "new_template" among the folder's template files.
-QString newTemplateName(const QDir& folder)
-{
-    QStringList baseNames;
-    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Unsorted);
-    for (const QFileInfo& file : files) {
-        if (file.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0)
-            baseNames << file.baseName();
-    }
-    return nextNumberedName(NewTemplateName, baseNames);
-}
 
 } // namespace
 
@@ -79,13 +64,19 @@ void VTSymbolicManager::warnNotWritten(const QString& title, const QString& path
                          QMessageBox::Close);
 }
 
+TemplateInfo VTSymbolicManager::editedInfo() const
+{
+    TemplateInfo info;
+    info.name = ui->lineEdit->text();
+    info.symbolDb = m_symbolDb;
+    return info;
+}
+
 bool VTSymbolicManager::saveTemplate()
 {
     if (!m_panel)
         return false;
-    TemplateInfo info;
-    info.name = ui->lineEdit->text();
-    info.symbolDb = m_symbolDb;
+    const TemplateInfo info = editedInfo();
     // The panel follows the file only once the file really holds the edit;
     // otherwise its tree and menu would disagree with the disk.
     if (!m_panel->writeXml(m_model, info, m_templatePath))
@@ -130,10 +121,9 @@ void VTSymbolicManager::onNewTemplate()
     if (!saveIfWanted(tr("New template")))
         return;
     const QString folderPath = VTControlSymbolicMapping::templateFolder();
-    const QDir folder(folderPath);
-    if (!folder.exists())
+    if (!QDir(folderPath).exists())
         return;
-    const QString name = newTemplateName(folder);
+    const QString name = VTControlSymbolicMapping::newTemplateName(folderPath);
 
     m_model->removeRows(0, m_model->rowCount());
     onNewRootNode();
@@ -186,9 +176,7 @@ void VTSymbolicManager::onExportTemplate()
         return;
     }
 
-    TemplateInfo info;
-    info.name = ui->lineEdit->text();
-    info.symbolDb = m_symbolDb;
+    const TemplateInfo info = editedInfo();
     // Only a file that holds the template may become the one the manager
     // edits and be reported as exported.
     if (!m_panel || !m_panel->writeXml(m_model, info, file)) {

@@ -42,13 +42,26 @@ QString cellText(const QTableWidget* table, int row, int column)
     return cell ? cell->text() : QString();
 }
 
-void showAttributeSection(QTableWidget* table, QToolButton* button, bool expanded)
+void showSection(QTableWidget* table, QToolButton* button, bool expanded)
 {
     table->setVisible(expanded);
     button->setIcon(QIcon(expanded ? QStringLiteral(":/icon/open.png") : QStringLiteral(":/icon/close.png")));
 }
 
 } // namespace
+
+void VTSymbolicManager::onToolbuttonClicked()
+{
+    auto* button = qobject_cast<QToolButton*>(sender());
+    if (!button)
+        return;
+    const QString suffix = button->objectName().remove(QStringLiteral("toolButton_"), Qt::CaseSensitive);
+    auto* table = ui->scrollArea->findChild<QTableWidget*>(QStringLiteral("tableWidget_") + suffix);
+    // The table's own hidden flag, not its on-screen visibility, is the
+    // section's state: it is also right while the dialog is not shown.
+    if (table)
+        showSection(table, button, table->isHidden());
+}
 
 void VTSymbolicManager::createFixedCells()
 {
@@ -86,7 +99,7 @@ void VTSymbolicManager::fillAttributeTable(const QList<VTSymbolicField>& fields,
             !renderField.isEmpty() && renderField.compare(field.fieldName, Qt::CaseInsensitive) == 0;
         table->setItem(row, 1, isRenderField ? labelCell(field.value) : valueCell(field.value));
     }
-    showAttributeSection(table, ui->toolButton_attribute, table->rowCount() > 0);
+    showSection(table, ui->toolButton_attribute, table->rowCount() > 0);
 }
 
 void VTSymbolicManager::clearFeatureSettings()
@@ -94,14 +107,12 @@ void VTSymbolicManager::clearFeatureSettings()
     setCellText(ui->tableWidget_feature, 0, 1, QString());
     setCellText(ui->tableWidget_feature, 1, 1, QString());
     setCellText(ui->tableWidget_stored, 0, 1, QString());
-    ui->tableWidget_attribute->clear();
-    ui->tableWidget_attribute->setRowCount(0);
-    showAttributeSection(ui->tableWidget_attribute, ui->toolButton_attribute, false);
+    fillAttributeTable({}, QString());
 }
 
 void VTSymbolicManager::applyFeatureCells()
 {
-    QStandardItem* item = m_model->itemFromIndex(ui->treeView->currentIndex());
+    QStandardItem* item = currentNode();
     if (!item)
         return;
     VTSymbolicFeature feature = featureOf(item);
@@ -149,7 +160,7 @@ void VTSymbolicManager::onAttributeCellChanged(int row, int column)
 {
     if (column != 1)
         return;
-    QStandardItem* item = m_model->itemFromIndex(ui->treeView->currentIndex());
+    QStandardItem* item = currentNode();
     if (!item)
         return;
     VTSymbolicFeature feature = featureOf(item);
