@@ -28,6 +28,22 @@ QString DemoHost::appFolder() { return QCoreApplication::applicationDirPath(); }
 
 GXToolBuddy* DemoHost::getToolBuddy() { return m_canvas; }
 
+GXRefPtr<GXStyleDB> DemoHost::styleLibrary(const QString& name)
+{
+    for (const GXRefPtr<GXStyleDB>& db : GXStyleSystem::instance.GetStyleDBs()) {
+        if (db && db->GetName().toQString().compare(name, Qt::CaseInsensitive) == 0)
+            return db;
+    }
+    return nullptr;
+}
+
+int DemoHost::styleTypeOf(int layerType)
+{
+    return layerType == GXLayer::LT_POINT || layerType == GXLayer::LT_MULTIPOINT ? GXStyle::ST_POINT
+           : layerType == GXLayer::LT_POLYLINE                                  ? GXStyle::ST_LINE
+                                                                                 : GXStyle::ST_FILL;
+}
+
 void DemoHost::start()
 {
     prepareSettings();
@@ -58,13 +74,7 @@ void DemoHost::prepareSettings()
 int DemoHost::loadSampleLayers()
 {
     const QDir data(appFolder() + QStringLiteral("/data"));
-    GXRefPtr<GXStyleDB> library;
-    for (const GXRefPtr<GXStyleDB>& db : GXStyleSystem::instance.GetStyleDBs()) {
-        if (db && db->GetName().toQString().compare(QStringLiteral("Topographic"), Qt::CaseInsensitive) == 0) {
-            library = db;
-            break;
-        }
-    }
+    const GXRefPtr<GXStyleDB> library = styleLibrary(QStringLiteral("Topographic"));
     int loaded = 0;
     for (const QString& fileName : {QStringLiteral("HydroLine.shp"), QStringLiteral("BuildingArea.shp")}) {
         const GXRefPtr<GXFeatureTable> table =
@@ -77,9 +87,7 @@ int DemoHost::loadSampleLayers()
         render->SetIsShowOtherValue(true);
         render->AddCategory(GXCategorizedSymbolRender::OtherValuesLabel(), GXCategorizedSymbolRender::OtherValuesLabel(),
                             layer->GetDefaultStyle().get(), false, 0, 0);
-        const int styleType = table->GetLayerType() == GXLayer::LT_POLYLINE  ? GXStyle::ST_LINE
-                              : table->GetLayerType() == GXLayer::LT_POLYGON ? GXStyle::ST_FILL
-                                                                             : GXStyle::ST_POINT;
+        const int styleType = styleTypeOf(table->GetLayerType());
         const GXRefPtr<GXFeatureCursor> cursor = table->Search(nullptr).dynamicCast<GXFeatureCursor>();
         while (library && cursor) {
             const GXRefPtr<GXFeature> feature = cursor->NextFeature();

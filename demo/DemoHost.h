@@ -33,6 +33,10 @@ public:
     QString summary() const { return m_summary; }
 
     static QString appFolder();
+    /// The loaded style library of that name (ignoring case), or null.
+    static VTObjects::GXRefPtr<VTObjects::GXStyleDB> styleLibrary(const QString& name);
+    /// The style type that draws features of a layer type.
+    static int styleTypeOf(int layerType);
 
 private:
     void prepareSettings();

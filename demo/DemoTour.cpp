@@ -27,18 +27,10 @@ namespace {
 const QString kTemplateName = QStringLiteral("Topographic");
 const QString kLibraryName = QStringLiteral("Topographic");
 
-int styleTypeOf(int layerType)
-{
-    return layerType == 1 || layerType == 2 ? GXStyle::ST_POINT : layerType == 3 ? GXStyle::ST_LINE : GXStyle::ST_FILL;
-}
-
 GXRefPtr<GXStyle> librarySymbol(int layerType, const QString& code)
 {
-    for (const GXRefPtr<GXStyleDB>& db : GXStyleSystem::instance.GetStyleDBs()) {
-        if (db && db->GetName().toQString().compare(kLibraryName, Qt::CaseInsensitive) == 0)
-            return db->FindStyle(styleTypeOf(layerType), code);
-    }
-    return nullptr;
+    const GXRefPtr<GXStyleDB> library = DemoHost::styleLibrary(kLibraryName);
+    return library ? library->FindStyle(DemoHost::styleTypeOf(layerType), code) : nullptr;
 }
 
 bool closeTo(QRgb a, QRgb b)

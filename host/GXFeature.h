@@ -72,17 +72,21 @@ public:
     ~GXCursor() override;
 };
 
-/// Walks features in storage order.
+class GXFeatureTable;
+
+/// Walks a table's features in storage order; features added after the
+/// cursor was made are not visited.
 class VTHOST_EXPORT GXFeatureCursor : public GXCursor
 {
 public:
-    explicit GXFeatureCursor(std::vector<GXRefPtr<GXFeature>> features);
+    explicit GXFeatureCursor(const GXFeatureTable* table);
     ~GXFeatureCursor() override;
     /// The next feature, or null at the end.
     GXRefPtr<GXFeature> NextFeature();
 
 private:
-    std::vector<GXRefPtr<GXFeature>> m_features;
+    GXRefPtr<GXFeatureTable> m_table;
+    std::size_t m_end = 0;
     std::size_t m_position = 0;
 };
 

@@ -40,6 +40,8 @@ public:
     GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const;
 
 private:
+    friend class GXFeatureCursor;
+
     GXString m_name;
     int m_tableType;
     int m_layerType;

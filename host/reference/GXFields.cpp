@@ -1,5 +1,6 @@
 #include "GXFeature.h"
 #include "GXFields.h"
+#include "GXLayer.h"
 
 namespace VTObjects {
 
@@ -74,14 +75,19 @@ void GXQueryFilter::SetWhereClause(const GXString& where) { m_where = where; }
 
 GXCursor::~GXCursor() = default;
 
-GXFeatureCursor::GXFeatureCursor(std::vector<GXRefPtr<GXFeature>> features) : m_features(std::move(features)) {}
+// Tables only ever grow, so the features present now stay at their places
+// while the cursor walks them. Holding the table touches only its reference count.
+GXFeatureCursor::GXFeatureCursor(const GXFeatureTable* table)
+    : m_table(const_cast<GXFeatureTable*>(table)), m_end(table ? table->m_features.size() : 0)
+{
+}
 GXFeatureCursor::~GXFeatureCursor() = default;
 
 GXRefPtr<GXFeature> GXFeatureCursor::NextFeature()
 {
-    if (m_position >= m_features.size())
+    if (m_position >= m_end)
         return nullptr;
-    return m_features[m_position++];
+    return m_table->m_features[m_position++];
 }
 
 } // namespace VTObjects

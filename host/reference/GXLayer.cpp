@@ -33,7 +33,7 @@ long long GXFeatureTable::GetFeatureCount() const { return static_cast<long long
 GXRefPtr<GXCursor> GXFeatureTable::Search(GXQueryFilter* /*filter*/) const
 {
     // This host evaluates no where clauses: every filter selects all features.
-    return GXRefPtr<GXCursor>(new GXFeatureCursor(m_features));
+    return GXRefPtr<GXCursor>(new GXFeatureCursor(this));
 }
 
 namespace {

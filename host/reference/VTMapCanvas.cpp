@@ -132,21 +132,39 @@ QPointF VTMapCanvas::toMap(const QPointF& pixel) const
 
 namespace {
 
-// The style a renderer gives a feature of these values; a layer without a
-// renderer draws with its own default style.
-GXRefPtr<GXStyle> styleFor(const GXFeatureLayer& layer, const GXFeature& feature)
+// The style a layer's renderer gives each feature; a layer without a
+// renderer draws with its own default style. The renderer is looked at once
+// per layer, so drawing a feature costs only its own value lookup.
+class LayerStyler
 {
-    const GXRefPtr<GXRender> render = layer.GetRender();
-    if (const auto* categorized = dynamic_cast<const GXCategorizedSymbolRender*>(render.get())) {
-        GXVariant value;
-        feature.GetValue(categorized->GetExpression(), value);
-        GXString text = value.ToString();
-        return categorized->StyleForValue(text.trim());
+public:
+    explicit LayerStyler(const GXFeatureLayer& layer)
+        : m_render(layer.GetRender()), m_categorized(dynamic_cast<const GXCategorizedSymbolRender*>(m_render.get()))
+    {
+        if (m_categorized)
+            m_expression = m_categorized->GetExpression();
+        else if (const auto* simple = dynamic_cast<const GXSimpleRender*>(m_render.get()))
+            m_fixed = simple->GetStyle();
+        else
+            m_fixed = layer.GetDefaultStyle();
     }
-    if (const auto* simple = dynamic_cast<const GXSimpleRender*>(render.get()))
-        return simple->GetStyle();
-    return layer.GetDefaultStyle();
-}
+
+    GXRefPtr<GXStyle> styleFor(const GXFeature& feature) const
+    {
+        if (!m_categorized)
+            return m_fixed;
+        GXVariant value;
+        feature.GetValue(m_expression, value);
+        GXString text = value.ToString();
+        return m_categorized->StyleForValue(text.trim());
+    }
+
+private:
+    GXRefPtr<GXRender> m_render;
+    const GXCategorizedSymbolRender* m_categorized;
+    GXString m_expression;
+    GXRefPtr<GXStyle> m_fixed;
+};
 
 // Grid lines every 1, 2 or 5 times a power of ten map units, about 80 pixels apart.
 double gridStep(double unitsPerPixel)
@@ -171,10 +189,14 @@ void VTMapCanvas::paintEvent(QPaintEvent* /*event*/)
     const double step = gridStep((bottomRight.x() - topLeft.x()) / std::max(1, width()));
     if (std::isfinite(step) && step > 0.0) {
         painter.setPen(QPen(QColor(235, 238, 242), 1.0));
-        for (double x = std::ceil(topLeft.x() / step) * step; x < bottomRight.x(); x += step)
-            painter.drawLine(QPointF(toScreen(QPointF(x, 0)).x(), 0), QPointF(toScreen(QPointF(x, 0)).x(), height()));
-        for (double y = std::ceil(bottomRight.y() / step) * step; y < topLeft.y(); y += step)
-            painter.drawLine(QPointF(0, toScreen(QPointF(0, y)).y()), QPointF(width(), toScreen(QPointF(0, y)).y()));
+        for (double x = std::ceil(topLeft.x() / step) * step; x < bottomRight.x(); x += step) {
+            const double pixelX = toScreen(QPointF(x, 0)).x();
+            painter.drawLine(QPointF(pixelX, 0), QPointF(pixelX, height()));
+        }
+        for (double y = std::ceil(bottomRight.y() / step) * step; y < topLeft.y(); y += step) {
+            const double pixelY = toScreen(QPointF(0, y)).y();
+            painter.drawLine(QPointF(0, pixelY), QPointF(width(), pixelY));
+        }
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
     drawLayers(painter);
@@ -194,8 +216,9 @@ void VTMapCanvas::drawLayers(QPainter& painter)
                                                      .dynamicCast<GXFeatureCursor>();
         if (!cursor)
             continue;
+        const LayerStyler styler(*featureLayer);
         while (const GXRefPtr<GXFeature> feature = cursor->NextFeature()) {
-            const GXRefPtr<GXStyle> style = styleFor(*featureLayer, *feature);
+            const GXRefPtr<GXStyle> style = styler.styleFor(*feature);
             if (!style)
                 continue;
             QPolygonF pixels;
@@ -224,7 +247,7 @@ void VTMapCanvas::drawSketch(QPainter& painter)
         GXRefPtr<GXFeature> preview(new GXFeature);
         for (const auto& entry : tool->GetAttributeValues())
             preview->SetValue(entry.first, GXVariant(entry.second));
-        if (const GXRefPtr<GXStyle> style = styleFor(*layer, *preview))
+        if (const GXRefPtr<GXStyle> style = LayerStyler(*layer).styleFor(*preview))
             VTSymbolUtils::drawShape(painter, style.get(), tool->GetSketchType(), pixels);
     }
     painter.save();

@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <iterator>
 
 using namespace VTObjects;
 
@@ -33,11 +34,11 @@ PatternNames patternNames(GXStyle::StyleType type)
 {
     switch (type) {
     case GXStyle::ST_POINT:
-        return {kPointPatterns, 5};
+        return {kPointPatterns, static_cast<int>(std::size(kPointPatterns))};
     case GXStyle::ST_LINE:
-        return {kLinePatterns, 4};
+        return {kLinePatterns, static_cast<int>(std::size(kLinePatterns))};
     default:
-        return {kFillPatterns, 4};
+        return {kFillPatterns, static_cast<int>(std::size(kFillPatterns))};
     }
 }
 
