@@ -1,7 +1,7 @@
 #include "DemoHost.h"
 
 #include "VTApplication.h"
-#include "VTMapCanvas.h"
+#include "VTReferenceMapCanvas.h"
 #include "VTStyleLibraryFile.h"
 #include "VtOperateFeatureTable.h"
 

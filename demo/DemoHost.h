@@ -6,7 +6,7 @@
 
 #include <QString>
 
-class VTMapCanvas;
+class VTReferenceMapCanvas;
 
 /// The host side of the demo: the map and its view, the style libraries, the
 /// settings and icon theme, the symbolic-mapping tool, and the provider the
@@ -20,7 +20,7 @@ public:
     /// Points settings and theme at the application folder, loads the style
     /// libraries and the sample layers and registers the tool.
     void start();
-    void setCanvas(VTMapCanvas* canvas) { m_canvas = canvas; }
+    void setCanvas(VTReferenceMapCanvas* canvas) { m_canvas = canvas; }
 
     VTObjects::GXMap* getMap() override { return m_map.get(); }
     VTObjects::GXToolBuddy* getToolBuddy() override;
@@ -45,6 +45,6 @@ private:
     VTObjects::GXRefPtr<VTObjects::GXMap> m_map;
     VTObjects::GXRefPtr<VTObjects::GXMapView> m_view;
     VTObjects::GXRefPtr<VTObjects::GXToolSymbolicMapping> m_tool;
-    VTMapCanvas* m_canvas = nullptr;
+    VTReferenceMapCanvas* m_canvas = nullptr;
     QString m_summary;
 };

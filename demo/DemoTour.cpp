@@ -3,7 +3,7 @@
 #include "DemoHost.h"
 #include "DemoWindow.h"
 #include "VTControlSymbolicMapping.h"
-#include "VTMapCanvas.h"
+#include "VTReferenceMapCanvas.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -215,7 +215,7 @@ bool DemoTour::activatedSince(int handOvers) const
 
 void DemoTour::drawShape(const Capture& capture, bool finishWithReturn)
 {
-    VTMapCanvas* canvas = m_window.canvas();
+    VTReferenceMapCanvas* canvas = m_window.canvas();
     const std::size_t last = capture.vertices.size() - 1;
     for (std::size_t i = 0; i <= last; ++i) {
         const QPoint pixel = canvas->toScreen(capture.vertices[i]).toPoint();
@@ -233,7 +233,7 @@ void DemoTour::drawShape(const Capture& capture, bool finishWithReturn)
 
 void DemoTour::cancelledShapeLeavesNoFeature(const Capture& capture)
 {
-    VTMapCanvas* canvas = m_window.canvas();
+    VTReferenceMapCanvas* canvas = m_window.canvas();
     const int before = featureCount(capture.dataset);
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, canvas->toScreen(QPointF(100, 650)).toPoint());
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, canvas->toScreen(QPointF(300, 650)).toPoint());

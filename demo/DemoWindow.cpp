@@ -2,7 +2,7 @@
 
 #include "DemoHost.h"
 #include "VTControlSymbolicMapping.h"
-#include "VTMapCanvas.h"
+#include "VTReferenceMapCanvas.h"
 
 #include <QAction>
 #include <QEvent>
@@ -17,10 +17,10 @@ DemoWindow::DemoWindow(DemoHost& host, QWidget* parent) : QMainWindow(parent), m
 {
     setObjectName(QStringLiteral("DemoWindow"));
     setWindowTitle(tr("Symbolic mapping demo"));
-    m_canvas = new VTMapCanvas(this);
+    m_canvas = new VTReferenceMapCanvas(this);
     m_canvas->setObjectName(QStringLiteral("mapCanvas"));
     m_canvas->setMapView(host.view());
-    m_canvas->setMode(VTMapCanvas::ModeMap);
+    m_canvas->setMode(VTReferenceMapCanvas::ModeMap);
     m_canvas->installEventFilter(this);
     setCentralWidget(m_canvas);
     host.setCanvas(m_canvas);
@@ -47,7 +47,7 @@ void DemoWindow::createActions()
     togglePanel->setShortcut(QKeySequence(tr("F9")));
     view->addAction(togglePanel);
     view->addSeparator();
-    QAction* extent = view->addAction(tr("Zoom to &extent"), m_canvas, &VTMapCanvas::zoomToFullExtent);
+    QAction* extent = view->addAction(tr("Zoom to &extent"), m_canvas, &VTReferenceMapCanvas::zoomToFullExtent);
     extent->setObjectName(QStringLiteral("actionZoomToExtent"));
     QAction* zoomIn = view->addAction(tr("Zoom &in"), this, [this] {
         m_canvas->zoomBy(0.8, QPointF(m_canvas->width() / 2.0, m_canvas->height() / 2.0));

@@ -5,7 +5,7 @@
 class DemoHost;
 class QLabel;
 class VTControlSymbolicMapping;
-class VTMapCanvas;
+class VTReferenceMapCanvas;
 
 /// The demo's main window: the map canvas in the centre, the symbolic-mapping
 /// panel docked at the left, a menu and tool bar for the panel and the view,
@@ -17,7 +17,7 @@ class DemoWindow : public QMainWindow
 public:
     explicit DemoWindow(DemoHost& host, QWidget* parent = nullptr);
 
-    VTMapCanvas* canvas() const { return m_canvas; }
+    VTReferenceMapCanvas* canvas() const { return m_canvas; }
     VTControlSymbolicMapping* panel() const { return m_panel; }
 
 protected:
@@ -30,7 +30,7 @@ private:
     void showHelp();
 
     DemoHost& m_host;
-    VTMapCanvas* m_canvas = nullptr;
+    VTReferenceMapCanvas* m_canvas = nullptr;
     VTControlSymbolicMapping* m_panel = nullptr;
     QLabel* m_position = nullptr;
 };

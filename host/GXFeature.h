@@ -42,10 +42,10 @@ public:
 
     /// Fills value with the feature's value of the named field; false (and an
     /// empty value) when the feature has none.
-    bool GetValue(const GXString& fieldName, GXVariant& value) const;
+    virtual bool GetValue(const GXString& fieldName, GXVariant& value) const;
     void SetValue(const GXString& fieldName, const GXVariant& value);
 
-    const GXGeometry& GetGeometry() const;
+    virtual const GXGeometry& GetGeometry() const;
     void SetGeometry(const GXGeometry& geometry);
 
 private:
@@ -82,7 +82,7 @@ public:
     explicit GXFeatureCursor(const GXFeatureTable* table);
     ~GXFeatureCursor() override;
     /// The next feature, or null at the end.
-    GXRefPtr<GXFeature> NextFeature();
+    virtual GXRefPtr<GXFeature> NextFeature();
 
 private:
     GXRefPtr<GXFeatureTable> m_table;

@@ -34,10 +34,10 @@ public:
     int GetLayerType() const;
     GXRefPtr<GXFields> GetFields() const;
 
-    void AddFeature(GXFeature* feature);
-    long long GetFeatureCount() const;
+    virtual void AddFeature(GXFeature* feature);
+    virtual long long GetFeatureCount() const;
     /// A cursor over the features that the filter selects (all, for an empty filter).
-    GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const;
+    virtual GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const;
 
 private:
     friend class GXFeatureCursor;
@@ -55,10 +55,10 @@ public:
     enum LayerType { LT_UNKNOWN = 0, LT_POINT = 1, LT_MULTIPOINT = 2, LT_POLYLINE = 3, LT_POLYGON = 4 };
 
     GXLayer();
-    GXString GetLayerName() const;
-    void SetLayerName(const GXString& name);
+    virtual GXString GetLayerName() const;
+    virtual void SetLayerName(const GXString& name);
     /// Unique for the life of the process; decides layer identity.
-    long long GetLayerId() const;
+    virtual long long GetLayerId() const;
     virtual bool IsVectorLayer() const;
 
 private:
@@ -73,28 +73,29 @@ public:
     bool IsVectorLayer() const override;
 
     virtual GXString GetClassNameStr() const;
-    int GetLayerType() const;
+    virtual int GetLayerType() const;
     /// Name of the table the layer reads; empty without a data source.
-    GXString GetTableName() const;
+    virtual GXString GetTableName() const;
     /// The table's field list, or null without a data source.
-    GXRefPtr<GXFields> GetFields() const;
+    virtual GXRefPtr<GXFields> GetFields() const;
 
     /// Makes the table the layer's data source; the layer takes the table's
     /// name when it has none yet.
-    void SetDatasource(GXFeatureTable* table);
+    virtual void SetDatasource(GXFeatureTable* table);
     GXRefPtr<GXFeatureTable> GetDatasource() const;
 
     virtual GXRefPtr<GXRender> GetRender() const;
-    void SetSymbolRender(GXRender* render);
+    virtual void SetSymbolRender(GXRender* render);
     /// The layer's own style for features no renderer category covers.
-    GXRefPtr<GXStyle> GetDefaultStyle() const;
+    virtual GXRefPtr<GXStyle> GetDefaultStyle() const;
 
     /// The layer's own query filter (selects every feature).
     GXRefPtr<GXQueryFilter> query_filter() const;
     virtual GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const;
 
     /// A new, empty in-memory layer with that name, layer type and fields;
-    /// null for a layer type the host does not know.
+    /// null for a layer type the host does not know. Each host library
+    /// defines its own.
     static GXRefPtr<GXFeatureLayer> CreateMemoryLayer(const GXString& name, int layerType, GXFields* fields,
                                                       GXCoordinateSystem* spatialReference);
 

@@ -14,15 +14,15 @@ public:
 
     /// The map's layers in drawing order (bottom first). The flag asks for
     /// layers nested in groups too; this host has no groups.
-    std::vector<GXRefPtr<GXLayer>> GetLayers(bool recursive) const;
-    void AddLayer(GXLayer* layer);
-    void RemoveLayer(GXLayer* layer);
+    virtual std::vector<GXRefPtr<GXLayer>> GetLayers(bool recursive) const;
+    virtual void AddLayer(GXLayer* layer);
+    virtual void RemoveLayer(GXLayer* layer);
 
-    GXRefPtr<GXLayer> GetCurrentLayer() const;
-    void SetCurrentLayer(GXLayer* layer);
+    virtual GXRefPtr<GXLayer> GetCurrentLayer() const;
+    virtual void SetCurrentLayer(GXLayer* layer);
 
-    GXRefPtr<GXCoordinateSystem> GetSpatialReference() const;
-    void SetSpatialReference(GXCoordinateSystem* spatialReference);
+    virtual GXRefPtr<GXCoordinateSystem> GetSpatialReference() const;
+    virtual void SetSpatialReference(GXCoordinateSystem* spatialReference);
 
 private:
     std::vector<GXRefPtr<GXLayer>> m_layers;

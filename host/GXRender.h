@@ -55,13 +55,34 @@ private:
     int m_maxScale;
 };
 
+class GXCategorizedSymbolRender;
+
+/// Follows a categorized renderer. A host that draws with renderers of its own
+/// keeps its copy of a renderer it was given in step with it this way, since
+/// callers go on adding categories to a renderer after installing it.
+class VTHOST_EXPORT GXRenderObserver
+{
+public:
+    virtual ~GXRenderObserver();
+    virtual void OnCategoryAdded(GXCategorizedSymbolRender* render, GXCategoryRenderItem* item) = 0;
+    /// Anything else changed: the expression, the catch-all flag, the symbol
+    /// library, or every category went.
+    virtual void OnRenderChanged(GXCategorizedSymbolRender* render) = 0;
+};
+
 /// Draws each feature with the style of the category that equals its value of
 /// the expression field.
 class VTHOST_EXPORT GXCategorizedSymbolRender : public GXFeatureRender
 {
 public:
     explicit GXCategorizedSymbolRender(const GXString& expression);
+    ~GXCategorizedSymbolRender() override;
     int GetRenderType() const override;
+
+    /// One observer at a time (the layer the renderer is installed on); null
+    /// stops the reports. The observer must outlive its registration.
+    void SetObserver(GXRenderObserver* observer);
+    GXRenderObserver* GetObserver() const;
 
     GXString GetExpression() const;
     void SetExpression(const GXString& expression);
@@ -88,6 +109,7 @@ private:
     bool m_showOtherValue = false;
     std::vector<GXRefPtr<GXCategoryRenderItem>> m_items;
     std::unordered_map<std::wstring, std::size_t> m_firstByValue;
+    GXRenderObserver* m_observer = nullptr;
 };
 
 /// A categorized renderer whose categories name symbols of a style library.

@@ -58,12 +58,12 @@ public:
 
     GXString GetName() const;
     /// Adds a style; a later style of the same type and name replaces the earlier one.
-    void AddStyle(GXStyle* style);
+    virtual void AddStyle(GXStyle* style);
     /// The library's own style of that type and name, or null.
-    GXRefPtr<GXStyle> FindStyle(int styleType, const GXString& name) const;
-    int GetStyleCount() const;
+    virtual GXRefPtr<GXStyle> FindStyle(int styleType, const GXString& name) const;
+    virtual int GetStyleCount() const;
     /// All styles, ordered by type and then name.
-    std::vector<GXRefPtr<GXStyle>> GetStyles() const;
+    virtual std::vector<GXRefPtr<GXStyle>> GetStyles() const;
 
 private:
     GXString m_name;

@@ -13,6 +13,10 @@ public:
     static QIcon getThemeIcon(const QString& name);
     /// Path of the host's settings file (INI format).
     static QString vtgisSettingsFilePath();
+    /// The folder the panel keeps its templates in. Each host names its own:
+    /// the reference host the application's folder followed by
+    /// "/template/symbolicmapping", the QGIS host a folder in the user's profile.
+    static QString symbolicMappingTemplateFolder();
 
     static QString themeFolder();
     static void setThemeFolder(const QString& folder);

@@ -4,10 +4,10 @@
 
 #include <QWidget>
 
-/// The host's map canvas: draws a map view's layers in map order through their
-/// renderers and passes pointer input to its current tool. Dragging with the
-/// middle or right button pans, the wheel zooms about the pointer, Home shows
-/// everything, + and - zoom about the centre.
+/// The host's map canvas as the panel sees it: a widget that shows a map view
+/// and passes pointer input to its current tool. Each host library derives its
+/// own canvas (the reference host draws the map itself, the QGIS host stands
+/// for QGIS's canvas); the panel only needs what is declared here.
 class VTHOST_EXPORT VTMapCanvas : public QWidget, public VTObjects::GXToolBuddy
 {
 public:
@@ -24,42 +24,18 @@ public:
     VTObjects::GXTool* getMapTool() const;
 
     VTObjects::GXMapView* GetMapView() override;
+    /// Deactivates the old tool and activates the new one.
     void SetCurrentTool(VTObjects::GXTool* tool) override;
+    /// Counts the request and repaints the widget.
     void Refresh() override;
 
     void setMapView(VTObjects::GXMapView* view);
     /// How often Refresh was asked for since the canvas was made.
     int redrawRequestCount() const;
 
-    /// Visible part of the map, in map units.
-    QRectF extent() const;
-    void setExtent(const QRectF& extent);
-    /// Shows every feature of the map.
-    void zoomToFullExtent();
-    /// Zooms about a pixel: a factor below 1 zooms in.
-    void zoomBy(double factor, const QPointF& anchorPixel);
-    QPointF toMap(const QPointF& pixel) const;
-    QPointF toScreen(const QPointF& mapPoint) const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
 private:
-    void drawLayers(QPainter& painter);
-    void drawSketch(QPainter& painter);
-
     int m_mode = ModeMap;
     VTObjects::GXRefPtr<VTObjects::GXMapView> m_view;
     VTObjects::GXRefPtr<VTObjects::GXTool> m_tool;
     int m_redrawRequests = 0;
-    QRectF m_extent{0.0, 0.0, 1000.0, 1000.0};
-    bool m_panning = false;
-    QPointF m_panStart;
-    QRectF m_panExtent;
 };

@@ -26,10 +26,9 @@ bool isXmlFile(const QFileInfo& entry) { return entry.suffix().compare(QLatin1St
 
 } // namespace
 
-QString VTControlSymbolicMapping::templateFolder()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/template/symbolicmapping");
-}
+// The host knows where its users may keep templates: beside a private
+// application, or in the user's profile of an installed one.
+QString VTControlSymbolicMapping::templateFolder() { return VTApplication::symbolicMappingTemplateFolder(); }
 
 void VTControlSymbolicMapping::scanTemplateFolder()
 {

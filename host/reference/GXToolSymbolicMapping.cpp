@@ -1,7 +1,7 @@
 #include "GXToolSymbolicMapping.h"
 
 #include "GXMap.h"
-#include "VTMapCanvas.h"
+#include "VTReferenceMapCanvas.h"
 
 #include <Qt>
 
@@ -65,7 +65,7 @@ GXGeometry::GeometryType GXToolSymbolicMapping::geometryTypeOf(int layerType)
 GXPoint GXToolSymbolicMapping::toMap(int x, int y) const
 {
     // Only a map canvas knows its transform; any other buddy works in pixels.
-    if (const auto* canvas = dynamic_cast<const VTMapCanvas*>(m_buddy)) {
+    if (const auto* canvas = dynamic_cast<const VTReferenceMapCanvas*>(m_buddy)) {
         const QPointF p = canvas->toMap(QPointF(x, y));
         return {p.x(), p.y()};
     }

@@ -16,6 +16,11 @@ QString VTApplication::vtgisSettingsFilePath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/vtgis.ini");
 }
 
+QString VTApplication::symbolicMappingTemplateFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/template/symbolicmapping");
+}
+
 QString VTApplication::themeFolder()
 {
     if (!g_themeFolder.isEmpty())

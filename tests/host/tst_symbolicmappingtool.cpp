@@ -171,7 +171,7 @@ private slots:
     {
         m_layer = addCurrentLayer(GXLayer::LT_POINT);
         activate();
-        VTMapCanvas* canvas = m_host->m_canvas.get();
+        VTReferenceMapCanvas* canvas = m_host->m_canvas.get();
         const QRectF before = canvas->extent();
         QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
         QMouseEvent move(QEvent::MouseMove, QPointF(240, 180), Qt::NoButton, Qt::RightButton, Qt::NoModifier);

@@ -718,7 +718,7 @@ void tst_Association::associatedClassIsCapturedIntoAfterSaveAndReopen()
 
     // The user draws on the canvas: a point takes one click, a line two
     // vertices ended by a double-click.
-    VTMapCanvas* canvas = m_host->m_canvas.get();
+    VTReferenceMapCanvas* canvas = m_host->m_canvas.get();
     canvas->resize(400, 300);
     canvas->show();
     QVERIFY(QTest::qWaitForWindowExposed(canvas));

@@ -87,13 +87,13 @@ std::unique_ptr<ModalHandler> answerMessageBox(const QString& buttonText, SeenBo
 TestHost::TestHost()
     : m_map(new VTObjects::GXMap),
       m_view(new VTObjects::GXMapView),
-      m_canvas(new VTMapCanvas),
+      m_canvas(new VTReferenceMapCanvas),
       m_tool(new VTObjects::GXToolSymbolicMapping)
 {
     m_map->SetSpatialReference(new VTObjects::GXCoordinateSystem(L"EPSG:4326"));
     m_view->SetMap(m_map.get());
     m_canvas->setMapView(m_view.get());
-    m_canvas->setMode(VTMapCanvas::ModeMap);
+    m_canvas->setMode(VTReferenceMapCanvas::ModeMap);
     VTObjects::GXCMDPool::GetInstance()->RegisterTool(m_tool.get());
 }
 

@@ -2,7 +2,7 @@
 
 #include "GXToolSymbolicMapping.h"
 #include "VTApplication.h"
-#include "VTMapCanvas.h"
+#include "VTReferenceMapCanvas.h"
 #include "VTMapInfoProvider.h"
 #include "VTObjects.h"
 
@@ -85,7 +85,7 @@ public:
 
     VTObjects::GXRefPtr<VTObjects::GXMap> m_map;
     VTObjects::GXRefPtr<VTObjects::GXMapView> m_view;
-    std::unique_ptr<VTMapCanvas> m_canvas;
+    std::unique_ptr<VTReferenceMapCanvas> m_canvas;
     VTObjects::GXRefPtr<VTObjects::GXToolSymbolicMapping> m_tool;
 };
 

@@ -22,13 +22,32 @@ bool GXCategoryRenderItem::IsLocked() const { return m_locked; }
 int GXCategoryRenderItem::GetMinScale() const { return m_minScale; }
 int GXCategoryRenderItem::GetMaxScale() const { return m_maxScale; }
 
+GXRenderObserver::~GXRenderObserver() = default;
+
 GXCategorizedSymbolRender::GXCategorizedSymbolRender(const GXString& expression) : m_expression(expression) {}
+GXCategorizedSymbolRender::~GXCategorizedSymbolRender() = default;
 
 int GXCategorizedSymbolRender::GetRenderType() const { return RT_CATEGORIZED; }
+void GXCategorizedSymbolRender::SetObserver(GXRenderObserver* observer) { m_observer = observer; }
+GXRenderObserver* GXCategorizedSymbolRender::GetObserver() const { return m_observer; }
 GXString GXCategorizedSymbolRender::GetExpression() const { return m_expression; }
-void GXCategorizedSymbolRender::SetExpression(const GXString& expression) { m_expression = expression; }
+
+void GXCategorizedSymbolRender::SetExpression(const GXString& expression)
+{
+    m_expression = expression;
+    if (m_observer)
+        m_observer->OnRenderChanged(this);
+}
+
 bool GXCategorizedSymbolRender::GetIsShowOtherValue() const { return m_showOtherValue; }
-void GXCategorizedSymbolRender::SetIsShowOtherValue(bool show) { m_showOtherValue = show; }
+
+void GXCategorizedSymbolRender::SetIsShowOtherValue(bool show)
+{
+    const bool changed = m_showOtherValue != show;
+    m_showOtherValue = show;
+    if (changed && m_observer)
+        m_observer->OnRenderChanged(this);
+}
 
 GXRefPtr<GXCategoryRenderItem> GXCategorizedSymbolRender::AddCategory(const GXString& value, const GXString& label,
                                                                       GXStyle* style, bool locked, int minScale,
@@ -37,6 +56,8 @@ GXRefPtr<GXCategoryRenderItem> GXCategorizedSymbolRender::AddCategory(const GXSt
     GXRefPtr<GXCategoryRenderItem> item(new GXCategoryRenderItem(value, label, style, locked, minScale, maxScale));
     m_firstByValue.emplace(value.toStdWString(), m_items.size());
     m_items.push_back(item);
+    if (m_observer)
+        m_observer->OnCategoryAdded(this, item.get());
     return item;
 }
 
@@ -50,6 +71,8 @@ void GXCategorizedSymbolRender::RemoveAllItems()
 {
     m_items.clear();
     m_firstByValue.clear();
+    if (m_observer)
+        m_observer->OnRenderChanged(this);
 }
 
 int GXCategorizedSymbolRender::GetCategoryCount() const { return static_cast<int>(m_items.size()); }
@@ -76,7 +99,13 @@ GXRefPtr<GXStyle> GXCategorizedSymbolRender::StyleForValue(const GXString& value
 
 GXMatchToSymbolsRender::GXMatchToSymbolsRender(const GXString& expression) : GXCategorizedSymbolRender(expression) {}
 int GXMatchToSymbolsRender::GetRenderType() const { return RT_MATCH_TO_SYMBOLS; }
-void GXMatchToSymbolsRender::setSymbolDB(const GXString& symbolDb) { m_symbolDb = symbolDb; }
+void GXMatchToSymbolsRender::setSymbolDB(const GXString& symbolDb)
+{
+    const bool changed = m_symbolDb != symbolDb;
+    m_symbolDb = symbolDb;
+    if (changed && GetObserver())
+        GetObserver()->OnRenderChanged(this);
+}
 GXString GXMatchToSymbolsRender::getSymbolDB() const { return m_symbolDb; }
 
 } // namespace VTObjects

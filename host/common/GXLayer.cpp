@@ -87,23 +87,6 @@ GXRefPtr<GXCursor> GXFeatureLayer::Search(GXQueryFilter* filter) const
     return m_table ? m_table->Search(filter) : nullptr;
 }
 
-GXRefPtr<GXFeatureLayer> GXFeatureLayer::CreateMemoryLayer(const GXString& name, int layerType, GXFields* fields,
-                                                           GXCoordinateSystem* spatialReference)
-{
-    if (layerType < LT_UNKNOWN || layerType > LT_POLYGON)
-        return nullptr;
-    GXRefPtr<GXFields> copy(new GXFields);
-    if (fields) {
-        for (int i = 0; i < fields->GetFieldCount(); ++i)
-            copy->AddField(fields->GetField(i).get());
-    }
-    GXRefPtr<GXMemoryFeatureLayer> layer(new GXMemoryFeatureLayer);
-    layer->SetLayerName(name);
-    layer->SetDatasource(new GXFeatureTable(name, GXFeatureTable::TT_MEMORY, layerType, copy.get()));
-    layer->SetSpatialReference(spatialReference);
-    return GXRefPtr<GXFeatureLayer>(layer.get());
-}
-
 GXString GXMemoryFeatureLayer::GetClassNameStr() const { return GXString(L"GXMemoryFeatureLayer"); }
 GXRefPtr<GXCoordinateSystem> GXMemoryFeatureLayer::GetSpatialReference() const { return m_spatialReference; }
 void GXMemoryFeatureLayer::SetSpatialReference(GXCoordinateSystem* spatialReference)

@@ -1,7 +1,6 @@
-#include "VTMapCanvas.h"
+#include "VTReferenceMapCanvas.h"
 
 #include "GXToolSymbolicMapping.h"
-#include "VTMapInfoProvider.h"
 #include "VTSymbolUtils.h"
 
 #include <QKeyEvent>
@@ -15,57 +14,28 @@
 
 using namespace VTObjects;
 
-VTMapInfoProvider::~VTMapInfoProvider() = default;
-
-VTMapCanvas::VTMapCanvas(QWidget* parent) : QWidget(parent)
+VTReferenceMapCanvas::VTReferenceMapCanvas(QWidget* parent) : VTMapCanvas(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAutoFillBackground(false);
 }
 
-VTMapCanvas::~VTMapCanvas()
-{
-    if (m_tool)
-        m_tool->OnDeactivate();
-}
+// The tool may still ask this canvas for its map while it lets go.
+VTReferenceMapCanvas::~VTReferenceMapCanvas() { SetCurrentTool(nullptr); }
 
-int VTMapCanvas::getMode() const { return m_mode; }
-void VTMapCanvas::setMode(int mode) { m_mode = mode; }
-GXTool* VTMapCanvas::getMapTool() const { return m_tool.get(); }
-GXMapView* VTMapCanvas::GetMapView() { return m_view.get(); }
-void VTMapCanvas::setMapView(GXMapView* view) { m_view = view; }
-int VTMapCanvas::redrawRequestCount() const { return m_redrawRequests; }
+QRectF VTReferenceMapCanvas::extent() const { return m_extent; }
 
-void VTMapCanvas::SetCurrentTool(GXTool* tool)
-{
-    if (m_tool.get() == tool)
-        return;
-    if (m_tool)
-        m_tool->OnDeactivate();
-    m_tool = tool;
-    if (m_tool)
-        m_tool->OnActivate(this);
-}
-
-void VTMapCanvas::Refresh()
-{
-    ++m_redrawRequests;
-    update();
-}
-
-QRectF VTMapCanvas::extent() const { return m_extent; }
-
-void VTMapCanvas::setExtent(const QRectF& extent)
+void VTReferenceMapCanvas::setExtent(const QRectF& extent)
 {
     if (extent.width() > 0.0 && extent.height() > 0.0)
         m_extent = extent;
     update();
 }
 
-void VTMapCanvas::zoomToFullExtent()
+void VTReferenceMapCanvas::zoomToFullExtent()
 {
-    GXMap* map = m_view ? m_view->GetMap() : nullptr;
+    GXMap* map = GetMapView() ? GetMapView()->GetMap() : nullptr;
     if (!map)
         return;
     double minX = std::numeric_limits<double>::max(), minY = minX;
@@ -117,14 +87,14 @@ Transform transformFor(const QRectF& extent, const QSize& size)
 
 } // namespace
 
-QPointF VTMapCanvas::toScreen(const QPointF& mapPoint) const
+QPointF VTReferenceMapCanvas::toScreen(const QPointF& mapPoint) const
 {
     const Transform t = transformFor(m_extent, size());
     // Map y grows upwards, screen y downwards.
     return {mapPoint.x() * t.scale + t.offsetX, t.height - (mapPoint.y() * t.scale + t.offsetY)};
 }
 
-QPointF VTMapCanvas::toMap(const QPointF& pixel) const
+QPointF VTReferenceMapCanvas::toMap(const QPointF& pixel) const
 {
     const Transform t = transformFor(m_extent, size());
     return {(pixel.x() - t.offsetX) / t.scale, ((t.height - pixel.y()) - t.offsetY) / t.scale};
@@ -180,7 +150,7 @@ double gridStep(double unitsPerPixel)
 
 } // namespace
 
-void VTMapCanvas::paintEvent(QPaintEvent* /*event*/)
+void VTReferenceMapCanvas::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
@@ -203,9 +173,9 @@ void VTMapCanvas::paintEvent(QPaintEvent* /*event*/)
     drawSketch(painter);
 }
 
-void VTMapCanvas::drawLayers(QPainter& painter)
+void VTReferenceMapCanvas::drawLayers(QPainter& painter)
 {
-    GXMap* map = m_view ? m_view->GetMap() : nullptr;
+    GXMap* map = GetMapView() ? GetMapView()->GetMap() : nullptr;
     if (!map)
         return;
     for (const GXRefPtr<GXLayer>& layer : map->GetLayers(true)) {
@@ -231,16 +201,16 @@ void VTMapCanvas::drawLayers(QPainter& painter)
 
 // The shape in progress is drawn with the symbol it will get, then its
 // vertices and the rubber band to the pointer on top.
-void VTMapCanvas::drawSketch(QPainter& painter)
+void VTReferenceMapCanvas::drawSketch(QPainter& painter)
 {
-    const auto* tool = dynamic_cast<const GXToolSymbolicMapping*>(m_tool.get());
+    const auto* tool = dynamic_cast<const GXToolSymbolicMapping*>(getMapTool());
     if (!tool || tool->GetSketch().empty())
         return;
     QPolygonF pixels;
     for (const GXPoint& p : tool->GetSketch())
         pixels << toScreen(QPointF(p.x, p.y));
     const QPointF hover = toScreen(QPointF(tool->GetHoverPoint().x, tool->GetHoverPoint().y));
-    GXMap* map = m_view ? m_view->GetMap() : nullptr;
+    GXMap* map = GetMapView() ? GetMapView()->GetMap() : nullptr;
     const GXRefPtr<GXFeatureLayer> layer =
         map ? map->GetCurrentLayer().dynamicCast<GXFeatureLayer>() : GXRefPtr<GXFeatureLayer>();
     if (layer && pixels.size() > 1) {
@@ -262,7 +232,7 @@ void VTMapCanvas::drawSketch(QPainter& painter)
     painter.restore();
 }
 
-void VTMapCanvas::mousePressEvent(QMouseEvent* event)
+void VTReferenceMapCanvas::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::MiddleButton || event->button() == Qt::RightButton) {
         m_panning = true;
@@ -271,11 +241,11 @@ void VTMapCanvas::mousePressEvent(QMouseEvent* event)
         setCursor(Qt::ClosedHandCursor);
         return;
     }
-    if (m_tool)
-        m_tool->OnMouseDown(static_cast<int>(event->button()), event->pos().x(), event->pos().y());
+    if (GXTool* tool = getMapTool())
+        tool->OnMouseDown(static_cast<int>(event->button()), event->pos().x(), event->pos().y());
 }
 
-void VTMapCanvas::mouseMoveEvent(QMouseEvent* event)
+void VTReferenceMapCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_panning) {
         // Panning only translates the extent, so a pixel difference maps to
@@ -285,11 +255,11 @@ void VTMapCanvas::mouseMoveEvent(QMouseEvent* event)
         setExtent(m_panExtent.translated(startMap - nowMap));
         return;
     }
-    if (m_tool)
-        m_tool->OnMouseMove(event->pos().x(), event->pos().y());
+    if (GXTool* tool = getMapTool())
+        tool->OnMouseMove(event->pos().x(), event->pos().y());
 }
 
-void VTMapCanvas::mouseReleaseEvent(QMouseEvent* event)
+void VTReferenceMapCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_panning && (event->button() == Qt::MiddleButton || event->button() == Qt::RightButton)) {
         m_panning = false;
@@ -297,15 +267,15 @@ void VTMapCanvas::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-void VTMapCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+void VTReferenceMapCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_tool)
-        m_tool->OnDoubleClick(static_cast<int>(event->button()), event->pos().x(), event->pos().y());
+    if (GXTool* tool = getMapTool())
+        tool->OnDoubleClick(static_cast<int>(event->button()), event->pos().x(), event->pos().y());
 }
 
-void VTMapCanvas::keyPressEvent(QKeyEvent* event)
+void VTReferenceMapCanvas::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Home:
@@ -320,13 +290,13 @@ void VTMapCanvas::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    if (m_tool)
-        m_tool->OnKeyDown(event->key());
+    if (GXTool* tool = getMapTool())
+        tool->OnKeyDown(event->key());
     else
         QWidget::keyPressEvent(event);
 }
 
-void VTMapCanvas::zoomBy(double factor, const QPointF& anchorPixel)
+void VTReferenceMapCanvas::zoomBy(double factor, const QPointF& anchorPixel)
 {
     if (!(factor > 0.0) || !std::isfinite(factor))
         return;
@@ -340,7 +310,7 @@ void VTMapCanvas::zoomBy(double factor, const QPointF& anchorPixel)
     setExtent(zoomed);
 }
 
-void VTMapCanvas::wheelEvent(QWheelEvent* event)
+void VTReferenceMapCanvas::wheelEvent(QWheelEvent* event)
 {
     if (event->angleDelta().y() == 0)
         return;
