@@ -1,0 +1,65 @@
+#pragma once
+
+#include "VTHostExport.h"
+
+#include <QString>
+
+#include <memory>
+
+class QgisInterface;
+class QgsAdvancedDigitizingDockWidget;
+class QgsMapCanvas;
+class QgsMapTool;
+class QgsProject;
+class VTMapCanvas;
+class VTMapInfoProvider;
+
+namespace VTObjects {
+class GXMap;
+class GXTool;
+} // namespace VTObjects
+
+/// The host library over QGIS, set up for one project and one map canvas: the
+/// map the panel sees is the project's layer tree, its canvas stands for the
+/// QGIS canvas, and the symbolic-mapping tool captures into QGIS layers. Make
+/// one after QgsApplication is initialised and delete it before the canvas;
+/// deleting it takes back everything it registered (tool, style libraries,
+/// map tool). Only one may live at a time.
+class VTHOST_EXPORT VTQgisHost
+{
+public:
+    /// `iface` is the QGIS application's interface when running as a plug-in
+    /// (the current layer is then QGIS's active layer); null when a program
+    /// drives a canvas of its own (the current layer is the canvas's).
+    VTQgisHost(QgsProject* project, QgsMapCanvas* canvas, QgsAdvancedDigitizingDockWidget* cadDockWidget,
+               QgisInterface* iface = nullptr);
+    ~VTQgisHost();
+    VTQgisHost(const VTQgisHost&) = delete;
+    VTQgisHost& operator=(const VTQgisHost&) = delete;
+
+    /// What the panel is constructed with.
+    VTMapInfoProvider* mapInfoProvider() const;
+    /// The canvas the panel sees (a hidden stand-in for the QGIS canvas).
+    VTMapCanvas* mapCanvas() const;
+    VTObjects::GXMap* map() const;
+    /// The registered "VTObjects::GXToolSymbolicMapping" tool.
+    VTObjects::GXTool* tool() const;
+    /// The QGIS map tool the symbolic-mapping tool puts on the canvas, or null
+    /// while it has not been activated.
+    QgsMapTool* captureMapTool() const;
+
+    /// Every QGIS style XML file ("*.xml") of the folder becomes a style
+    /// library named after its file (Topographic.xml: "Topographic"), in file
+    /// name order; earlier libraries of this host are dropped first. Returns
+    /// how many were loaded; files QGIS cannot read are skipped.
+    int loadStyleLibraries(const QString& folder);
+
+    /// The user's folders in the active QGIS profile:
+    /// <profile>/symbolicmapping/template and <profile>/symbolicmapping/styles.
+    static QString templateFolder();
+    static QString styleFolder();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
