@@ -1,0 +1,70 @@
+#pragma once
+
+#include "GXTool.h"
+
+#include <qgsmaptooldigitizefeature.h>
+
+#include <QCursor>
+#include <QPointer>
+
+class QgsAdvancedDigitizingDockWidget;
+class QgsVectorLayer;
+class VTQgisMapCanvas;
+
+namespace VTObjects {
+
+class GXQgisSymbolicMappingTool;
+
+/// QGIS's feature digitizing on the class's layer: left clicks place a point
+/// or vertices, a right click finishes a line or polygon. Editing starts when
+/// needed; each new feature takes the attribute values handed to the tool.
+class VTQgisCaptureMapTool : public QgsMapToolDigitizeFeature
+{
+public:
+    VTQgisCaptureMapTool(GXQgisSymbolicMappingTool* owner, QgsMapCanvas* canvas,
+                         QgsAdvancedDigitizingDockWidget* cadDockWidget, CaptureMode mode);
+    void cadCanvasReleaseEvent(QgsMapMouseEvent* event) override;
+    QgsVectorLayer* targetLayer() const;
+    void setTargetLayer(QgsVectorLayer* layer);
+
+private:
+    void digitized(const QgsFeature& feature) override;
+
+    GXQgisSymbolicMappingTool* m_owner;
+    QPointer<QgsVectorLayer> m_target;
+};
+
+/// The "VTObjects::GXToolSymbolicMapping" tool of the QGIS host.
+class GXQgisSymbolicMappingTool : public GXTool
+{
+public:
+    explicit GXQgisSymbolicMappingTool(QgsAdvancedDigitizingDockWidget* cadDockWidget);
+    ~GXQgisSymbolicMappingTool() override;
+
+    void SetAttributeValues(const GXAttributeValues& values) override;
+    const GXAttributeValues& attributeValues() const { return m_values; }
+    void OnActivate(GXToolBuddy* buddy) override;
+    void OnDeactivate() override;
+
+    /// The QGIS map tool in use, or null before the first activation.
+    QgsMapTool* mapTool() const;
+    void setCursor(const QCursor& cursor);
+
+    /// Adds a digitized feature to the layer with the handed-over values;
+    /// asks for the attributes first unless QGIS is set not to.
+    void addFeature(QgsVectorLayer* layer, const QgsFeature& digitized);
+
+private:
+    /// Points the QGIS map tool at the map's current layer, making a tool of
+    /// the right capture mode when needed, and puts it on the canvas.
+    void retarget();
+
+    QPointer<QgsAdvancedDigitizingDockWidget> m_cadDockWidget;
+    GXAttributeValues m_values;
+    VTQgisMapCanvas* m_canvas = nullptr;
+    QPointer<VTQgisCaptureMapTool> m_mapTool;
+    QCursor m_cursor;
+    bool m_hasCursor = false;
+};
+
+} // namespace VTObjects

@@ -1,0 +1,652 @@
+#include "VTQgisObjects.h"
+
+#include <qgscategorizedsymbolrenderer.h>
+#include <qgsfeaturerequest.h>
+#include <qgsgeometry.h>
+#include <qgslayertree.h>
+#include <qgsmaplayer.h>
+#include <qgsmemoryproviderutils.h>
+#include <qgsproject.h>
+#include <qgsproviderregistry.h>
+#include <qgssinglesymbolrenderer.h>
+#include <qgsstyle.h>
+#include <qgssymbol.h>
+#include <qgsvectordataprovider.h>
+#include <qgsvectorlayer.h>
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace VTObjects {
+
+namespace {
+
+const QString kOtherValues = QStringLiteral("<all other values>");
+
+int fieldTypeOf(QVariant::Type type)
+{
+    switch (type) {
+    case QVariant::Bool:
+    case QVariant::Int:
+    case QVariant::UInt:
+        return GXField::FT_INTEGER;
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+        return GXField::FT_INTEGER;
+    case QVariant::Double:
+        return GXField::FT_DOUBLE;
+    case QVariant::Date:
+    case QVariant::DateTime:
+    case QVariant::Time:
+        return GXField::FT_DATE;
+    case QVariant::ByteArray:
+        return GXField::FT_BLOB;
+    default:
+        return GXField::FT_STRING;
+    }
+}
+
+QVariant::Type qtTypeOf(int fieldType)
+{
+    switch (fieldType) {
+    case GXField::FT_SHORT:
+    case GXField::FT_INTEGER:
+        return QVariant::Int;
+    case GXField::FT_OID:
+        return QVariant::LongLong;
+    case GXField::FT_DOUBLE:
+        return QVariant::Double;
+    case GXField::FT_DATE:
+        return QVariant::Date;
+    case GXField::FT_BLOB:
+        return QVariant::ByteArray;
+    default:
+        return QVariant::String;
+    }
+}
+
+// QGIS's categorized renderer keys its catch-all category by the empty value.
+QgsRendererCategory qgsCategoryOf(const GXCategoryRenderItem& item)
+{
+    const QString value = item.GetValue().toQString();
+    const auto* style = dynamic_cast<const GXQgisStyle*>(item.GetStyle().get());
+    QgsSymbol* symbol = style && style->symbol() ? style->symbol()->clone() : nullptr;
+    return QgsRendererCategory(value == kOtherValues ? QVariant(QString()) : QVariant(value), symbol,
+                               item.GetLabel().toQString());
+}
+
+} // namespace
+
+int layerTypeOf(const QgsVectorLayer& layer)
+{
+    switch (layer.geometryType()) {
+    case QgsWkbTypes::PointGeometry:
+        return QgsWkbTypes::isMultiType(layer.wkbType()) ? GXLayer::LT_MULTIPOINT : GXLayer::LT_POINT;
+    case QgsWkbTypes::LineGeometry:
+        return GXLayer::LT_POLYLINE;
+    case QgsWkbTypes::PolygonGeometry:
+        return GXLayer::LT_POLYGON;
+    default:
+        return GXLayer::LT_UNKNOWN;
+    }
+}
+
+QgsWkbTypes::Type wkbTypeOf(int layerType)
+{
+    switch (layerType) {
+    case GXLayer::LT_POINT:
+        return QgsWkbTypes::Point;
+    case GXLayer::LT_MULTIPOINT:
+        return QgsWkbTypes::MultiPoint;
+    case GXLayer::LT_POLYLINE:
+        return QgsWkbTypes::LineString;
+    case GXLayer::LT_POLYGON:
+        return QgsWkbTypes::Polygon;
+    default:
+        return QgsWkbTypes::NoGeometry;
+    }
+}
+
+GXRefPtr<GXFields> fieldsOf(const QgsVectorLayer& layer)
+{
+    GXRefPtr<GXFields> result(new GXFields);
+    const QgsFields fields = layer.fields();
+    const QgsAttributeList keys = layer.dataProvider() ? layer.dataProvider()->pkAttributeIndexes() : QgsAttributeList();
+    for (int i = 0; i < fields.count(); ++i) {
+        const QgsField field = fields.at(i);
+        GXRefPtr<GXField> gxField(new GXField(GXString(field.name()), fieldTypeOf(field.type())));
+        gxField->PutAliasName(GXString(field.alias()));
+        gxField->PutEditable(!field.isReadOnly() && fields.fieldOrigin(i) != QgsFields::OriginJoin
+                             && fields.fieldOrigin(i) != QgsFields::OriginExpression);
+        gxField->PutSystemField(keys.contains(i));
+        result->AddField(gxField.get());
+    }
+    return result;
+}
+
+QgsFields qgsFieldsOf(GXFields* fields)
+{
+    QgsFields result;
+    if (!fields)
+        return result;
+    for (int i = 0; i < fields->GetFieldCount(); ++i) {
+        const GXRefPtr<GXField> field = fields->GetField(i);
+        if (!field || field->IsGeoField())
+            continue;
+        QgsField qgsField(field->GetName().toQString(), qtTypeOf(field->GetFieldType()));
+        qgsField.setAlias(field->GetAliasName().toQString());
+        result.append(qgsField);
+    }
+    return result;
+}
+
+GXVariant variantOf(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return GXVariant();
+    switch (value.type()) {
+    case QVariant::Bool:
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+        return GXVariant(value.toLongLong());
+    case QVariant::Double:
+        return GXVariant(value.toDouble());
+    default:
+        return GXVariant(GXString(value.toString()));
+    }
+}
+
+QString datasetNameOf(const QgsVectorLayer& layer)
+{
+    if (layer.providerType() == QLatin1String("memory"))
+        return layer.name();
+    const QVariantMap parts = QgsProviderRegistry::instance()->decodeUri(layer.providerType(), layer.source());
+    for (const char* key : {"layerName", "table"}) {
+        const QString name = parts.value(QLatin1String(key)).toString();
+        if (!name.isEmpty())
+            return name;
+    }
+    const QString path = parts.value(QStringLiteral("path")).toString();
+    if (!path.isEmpty())
+        return QFileInfo(path).completeBaseName();
+    return layer.name();
+}
+
+// ---------------------------------------------------------------------------
+
+GXQgisCoordinateSystem::GXQgisCoordinateSystem(const QgsCoordinateReferenceSystem& crs)
+    : GXCoordinateSystem(GXString(crs.authid().isEmpty() ? crs.toWkt() : crs.authid())), m_crs(crs)
+{
+}
+
+// ---------------------------------------------------------------------------
+
+GXQgisStyle::GXQgisStyle(QgsSymbol* symbol, const GXString& name)
+    : GXStyle(symbol ? styleTypeOf(*symbol) : ST_FILL, name), m_symbol(symbol)
+{
+    if (m_symbol)
+        SetColor(m_symbol->color().rgba());
+}
+
+GXQgisStyle::GXQgisStyle(const GXQgisStyle& other)
+    : GXStyle(other), m_symbol(other.m_symbol ? other.m_symbol->clone() : nullptr)
+{
+}
+
+GXQgisStyle::~GXQgisStyle() = default;
+
+GXRefPtr<GXStyle> GXQgisStyle::Clone() const { return GXRefPtr<GXStyle>(new GXQgisStyle(*this)); }
+
+GXStyle::StyleType GXQgisStyle::styleTypeOf(const QgsSymbol& symbol)
+{
+    switch (symbol.type()) {
+    case Qgis::SymbolType::Marker:
+        return ST_POINT;
+    case Qgis::SymbolType::Line:
+        return ST_LINE;
+    default:
+        return ST_FILL;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+GXQgisStyleDB::GXQgisStyleDB(const GXString& name) : GXStyleDB(name), m_style(new QgsStyle) {}
+GXQgisStyleDB::~GXQgisStyleDB() = default;
+
+GXRefPtr<GXQgisStyleDB> GXQgisStyleDB::fromXml(const QString& path, const GXString& name)
+{
+    GXRefPtr<GXQgisStyleDB> db(new GXQgisStyleDB(name));
+    if (!db->m_style->createMemoryDatabase() || !db->m_style->importXml(path))
+        return nullptr;
+    return db;
+}
+
+void GXQgisStyleDB::AddStyle(GXStyle* style)
+{
+    const auto* qgisStyle = dynamic_cast<GXQgisStyle*>(style);
+    if (!qgisStyle || !qgisStyle->symbol())
+        return;
+    const QString name = style->GetName().toQString();
+    m_style->addSymbol(name, qgisStyle->symbol()->clone(), true);
+    m_found.erase({style->GetStyleType(), style->GetName().toStdWString()});
+}
+
+GXRefPtr<GXStyle> GXQgisStyleDB::FindStyle(int styleType, const GXString& name) const
+{
+    const std::pair<int, std::wstring> key(styleType, name.toStdWString());
+    const auto it = m_found.find(key);
+    if (it != m_found.end())
+        return it->second;
+    const QgsSymbol* symbol = m_style->symbolRef(name.toQString());
+    if (!symbol || GXQgisStyle::styleTypeOf(*symbol) != styleType)
+        return nullptr;
+    GXRefPtr<GXStyle> style(new GXQgisStyle(symbol->clone(), name));
+    m_found.emplace(key, style);
+    return style;
+}
+
+int GXQgisStyleDB::GetStyleCount() const { return m_style->symbolCount(); }
+
+std::vector<GXRefPtr<GXStyle>> GXQgisStyleDB::GetStyles() const
+{
+    std::vector<GXRefPtr<GXStyle>> styles;
+    for (int type : {GXStyle::ST_POINT, GXStyle::ST_LINE, GXStyle::ST_FILL}) {
+        QStringList names = m_style->symbolNames();
+        names.sort();
+        for (const QString& name : qAsConst(names)) {
+            if (GXRefPtr<GXStyle> style = FindStyle(type, GXString(name)))
+                styles.push_back(style);
+        }
+    }
+    return styles;
+}
+
+// ---------------------------------------------------------------------------
+
+GXQgisFeature::GXQgisFeature(const QgsFeature& feature, const QgsFields& fields)
+    : m_feature(feature), m_fields(fields)
+{
+    SetFID(feature.id());
+}
+
+bool GXQgisFeature::GetValue(const GXString& fieldName, GXVariant& value) const
+{
+    const int index = m_fields.indexFromName(fieldName.toQString());
+    if (index < 0) {
+        value = GXVariant();
+        return false;
+    }
+    value = variantOf(m_feature.attribute(index));
+    return true;
+}
+
+const GXGeometry& GXQgisFeature::GetGeometry() const
+{
+    if (m_geometryRead)
+        return m_geometry;
+    m_geometryRead = true;
+    const QgsGeometry geometry = m_feature.geometry();
+    if (geometry.isNull())
+        return m_geometry;
+    std::vector<GXPoint> points;
+    for (auto it = geometry.vertices_begin(); it != geometry.vertices_end(); ++it)
+        points.push_back({(*it).x(), (*it).y()});
+    const GXGeometry::GeometryType type = geometry.type() == QgsWkbTypes::PointGeometry  ? GXGeometry::GT_POINT
+                                          : geometry.type() == QgsWkbTypes::LineGeometry ? GXGeometry::GT_POLYLINE
+                                                                                         : GXGeometry::GT_POLYGON;
+    m_geometry = GXGeometry(type, std::move(points));
+    return m_geometry;
+}
+
+// ---------------------------------------------------------------------------
+
+GXQgisFeatureCursor::GXQgisFeatureCursor(QgsVectorLayer* layer, GXQueryFilter* filter) : GXFeatureCursor(nullptr)
+{
+    if (!layer)
+        return;
+    m_fields = layer->fields();
+    QgsFeatureRequest request;
+    request.setFlags(QgsFeatureRequest::NoGeometry);
+    const QString where = filter ? filter->GetWhereClause().toQString() : QString();
+    if (!where.trimmed().isEmpty())
+        request.setFilterExpression(where);
+    m_iterator = layer->getFeatures(request);
+}
+
+GXRefPtr<GXFeature> GXQgisFeatureCursor::NextFeature()
+{
+    QgsFeature feature;
+    if (!m_iterator.nextFeature(feature))
+        return nullptr;
+    return GXRefPtr<GXFeature>(new GXQgisFeature(feature, m_fields));
+}
+
+// ---------------------------------------------------------------------------
+
+GXQgisFeatureTable::GXQgisFeatureTable(std::unique_ptr<QgsVectorLayer> layer, int tableType)
+    : GXFeatureTable(GXString(datasetNameOf(*layer)), tableType, layerTypeOf(*layer), fieldsOf(*layer).get()),
+      m_layer(std::move(layer))
+{
+}
+
+GXQgisFeatureTable::~GXQgisFeatureTable() = default;
+
+// A table opened for its structure is not edited through the host library.
+void GXQgisFeatureTable::AddFeature(GXFeature* /*feature*/) {}
+
+long long GXQgisFeatureTable::GetFeatureCount() const { return m_layer->featureCount(); }
+
+GXRefPtr<GXCursor> GXQgisFeatureTable::Search(GXQueryFilter* filter) const
+{
+    return GXRefPtr<GXCursor>(new GXQgisFeatureCursor(m_layer.get(), filter));
+}
+
+// ---------------------------------------------------------------------------
+
+GXQgisLayer::GXQgisLayer(QgsMapLayer* layer) : m_layer(layer) {}
+GXQgisLayer::~GXQgisLayer() = default;
+GXString GXQgisLayer::GetLayerName() const { return m_layer ? GXString(m_layer->name()) : GXString(); }
+
+void GXQgisLayer::SetLayerName(const GXString& name)
+{
+    if (m_layer)
+        m_layer->setName(name.toQString());
+}
+
+// ---------------------------------------------------------------------------
+
+GXQgisFeatureLayer::GXQgisFeatureLayer(QgsVectorLayer* layer, bool owned)
+    : m_layer(layer), m_owned(owned ? layer : nullptr)
+{
+}
+
+GXQgisFeatureLayer::~GXQgisFeatureLayer() { stopFollowing(); }
+
+QString GXQgisFeatureLayer::symbolDbProperty() { return QStringLiteral("symbolicmapping/symbolDb"); }
+
+GXString GXQgisFeatureLayer::GetLayerName() const { return m_layer ? GXString(m_layer->name()) : GXString(); }
+
+void GXQgisFeatureLayer::SetLayerName(const GXString& name)
+{
+    if (m_layer)
+        m_layer->setName(name.toQString());
+}
+
+bool GXQgisFeatureLayer::IsVectorLayer() const { return !m_layer.isNull(); }
+
+GXString GXQgisFeatureLayer::GetClassNameStr() const
+{
+    if (m_layer && m_layer->providerType() == QLatin1String("memory"))
+        return GXString(L"GXMemoryFeatureLayer");
+    return GXString(L"GXFeatureLayer");
+}
+
+int GXQgisFeatureLayer::GetLayerType() const { return m_layer ? layerTypeOf(*m_layer) : LT_UNKNOWN; }
+GXString GXQgisFeatureLayer::GetTableName() const { return m_layer ? GXString(datasetNameOf(*m_layer)) : GXString(); }
+GXRefPtr<GXFields> GXQgisFeatureLayer::GetFields() const { return m_layer ? fieldsOf(*m_layer) : nullptr; }
+
+// A QGIS layer reads what its provider gives; another table cannot be slid
+// under it.
+void GXQgisFeatureLayer::SetDatasource(GXFeatureTable* /*table*/) {}
+
+QgsCategorizedSymbolRenderer* GXQgisFeatureLayer::installedRenderer() const
+{
+    if (!m_layer || !m_installed || m_layer->renderer() != m_installed)
+        return nullptr;
+    return static_cast<QgsCategorizedSymbolRenderer*>(m_layer->renderer());
+}
+
+void GXQgisFeatureLayer::follow(GXMatchToSymbolsRender* render, QgsCategorizedSymbolRenderer* installed) const
+{
+    stopFollowing();
+    m_render = render;
+    m_installed = installed;
+    if (render)
+        render->SetObserver(const_cast<GXQgisFeatureLayer*>(this));
+}
+
+void GXQgisFeatureLayer::stopFollowing() const
+{
+    if (m_render && m_render->GetObserver() == this)
+        m_render->SetObserver(nullptr);
+    m_render = nullptr;
+    m_installed = nullptr;
+}
+
+GXRefPtr<GXRender> GXQgisFeatureLayer::GetRender() const
+{
+    if (!m_layer || !m_layer->renderer())
+        return nullptr;
+    if (m_render && installedRenderer())
+        return GXRefPtr<GXRender>(m_render.get());
+
+    QgsFeatureRenderer* renderer = m_layer->renderer();
+    if (renderer->type() == QLatin1String("singleSymbol")) {
+        stopFollowing();
+        const auto* single = static_cast<QgsSingleSymbolRenderer*>(renderer);
+        QgsSymbol* symbol = single->symbol() ? single->symbol()->clone() : nullptr;
+        return GXRefPtr<GXRender>(new GXSimpleRender(new GXQgisStyle(symbol, GXString(L"default"))));
+    }
+    if (renderer->type() != QLatin1String("categorizedSymbol")) {
+        stopFollowing();
+        return nullptr;
+    }
+    // A categorized renderer the layer got elsewhere (a saved project, the
+    // layer's properties): seen as it is, and followed from now on.
+    auto* categorized = static_cast<QgsCategorizedSymbolRenderer*>(renderer);
+    GXRefPtr<GXMatchToSymbolsRender> render(new GXMatchToSymbolsRender(GXString(categorized->classAttribute())));
+    for (const QgsRendererCategory& category : categorized->categories()) {
+        const QString value = category.value().toString();
+        const bool other = value.isEmpty();
+        if (other)
+            render->SetIsShowOtherValue(true);
+        render->AddCategory(GXString(other ? kOtherValues : value), GXString(category.label()),
+                            new GXQgisStyle(category.symbol() ? category.symbol()->clone() : nullptr,
+                                            GXString(value)),
+                            false, 0, 0);
+    }
+    render->setSymbolDB(GXString(m_layer->customProperty(symbolDbProperty()).toString()));
+    follow(render.get(), categorized);
+    return GXRefPtr<GXRender>(render.get());
+}
+
+void GXQgisFeatureLayer::SetSymbolRender(GXRender* render)
+{
+    if (!m_layer)
+        return;
+    auto* categorized = dynamic_cast<GXCategorizedSymbolRender*>(render);
+    if (!categorized) {
+        stopFollowing();
+        if (auto* simple = dynamic_cast<GXSimpleRender*>(render)) {
+            const auto* style = dynamic_cast<const GXQgisStyle*>(simple->GetStyle().get());
+            if (style && style->symbol())
+                m_layer->setRenderer(new QgsSingleSymbolRenderer(style->symbol()->clone()));
+            scheduleRepaint();
+        }
+        return;
+    }
+    auto* qgisRenderer = new QgsCategorizedSymbolRenderer(categorized->GetExpression().toQString());
+    for (int i = 0; i < categorized->GetCategoryCount(); ++i) {
+        const GXRefPtr<GXCategoryRenderItem> item = categorized->GetCategory(i);
+        const QgsRendererCategory category = qgsCategoryOf(*item);
+        if (category.symbol())
+            qgisRenderer->addCategory(category);
+    }
+    m_layer->setRenderer(qgisRenderer);
+    auto* matching = dynamic_cast<GXMatchToSymbolsRender*>(render);
+    m_layer->setCustomProperty(symbolDbProperty(), matching ? matching->getSymbolDB().toQString() : QString());
+    if (matching)
+        follow(matching, qgisRenderer);
+    else
+        stopFollowing();
+    scheduleRepaint();
+}
+
+void GXQgisFeatureLayer::OnCategoryAdded(GXCategorizedSymbolRender* render, GXCategoryRenderItem* item)
+{
+    QgsCategorizedSymbolRenderer* installed = installedRenderer();
+    if (!installed || render != m_render.get() || !item)
+        return;
+    const QgsRendererCategory category = qgsCategoryOf(*item);
+    if (category.symbol())
+        installed->addCategory(category);
+    scheduleRepaint();
+}
+
+void GXQgisFeatureLayer::OnRenderChanged(GXCategorizedSymbolRender* render)
+{
+    QgsCategorizedSymbolRenderer* installed = installedRenderer();
+    if (!installed || render != m_render.get())
+        return;
+    // Rare (a cleared renderer, another field): QGIS's copy is made anew.
+    installed->setClassAttribute(render->GetExpression().toQString());
+    installed->deleteAllCategories();
+    for (int i = 0; i < render->GetCategoryCount(); ++i) {
+        const QgsRendererCategory category = qgsCategoryOf(*render->GetCategory(i));
+        if (category.symbol())
+            installed->addCategory(category);
+    }
+    m_layer->setCustomProperty(symbolDbProperty(), m_render->getSymbolDB().toQString());
+    scheduleRepaint();
+}
+
+// Many categories may arrive in one go; QGIS redraws the layer once after.
+void GXQgisFeatureLayer::scheduleRepaint() const
+{
+    if (m_repaintScheduled || !m_layer)
+        return;
+    m_repaintScheduled = true;
+    GXRefPtr<GXFeatureLayer> self(const_cast<GXQgisFeatureLayer*>(this));
+    QTimer::singleShot(0, m_layer.data(), [self]() {
+        auto* layer = static_cast<GXQgisFeatureLayer*>(self.get());
+        layer->m_repaintScheduled = false;
+        if (layer->m_layer) {
+            layer->m_layer->emitStyleChanged();
+            layer->m_layer->triggerRepaint();
+        }
+    });
+}
+
+GXRefPtr<GXStyle> GXQgisFeatureLayer::GetDefaultStyle() const
+{
+    if (!m_defaultStyle && m_layer)
+        m_defaultStyle = new GXQgisStyle(QgsSymbol::defaultSymbol(m_layer->geometryType()), GXString(L"default"));
+    return m_defaultStyle;
+}
+
+GXRefPtr<GXCursor> GXQgisFeatureLayer::Search(GXQueryFilter* filter) const
+{
+    if (!m_layer)
+        return nullptr;
+    return GXRefPtr<GXCursor>(new GXQgisFeatureCursor(m_layer.data(), filter));
+}
+
+QgsVectorLayer* GXQgisFeatureLayer::releaseOwnership() { return m_owned.release(); }
+
+// ---------------------------------------------------------------------------
+
+GXQgisMap::GXQgisMap(QgsProject* project, CurrentLayerGetter getCurrent, CurrentLayerSetter setCurrent)
+    : m_project(project), m_getCurrent(std::move(getCurrent)), m_setCurrent(std::move(setCurrent))
+{
+    if (project) {
+        m_removed = QObject::connect(project, qOverload<const QStringList&>(&QgsProject::layersWillBeRemoved), [this](const QStringList& ids) {
+            for (const QString& id : ids)
+                m_wrappers.remove(id);
+        });
+    }
+}
+
+GXQgisMap::~GXQgisMap() { QObject::disconnect(m_removed); }
+
+GXRefPtr<GXLayer> GXQgisMap::wrapperOf(QgsMapLayer* layer) const
+{
+    if (!layer)
+        return nullptr;
+    const auto it = m_wrappers.constFind(layer->id());
+    if (it != m_wrappers.constEnd())
+        return it.value();
+    GXRefPtr<GXLayer> wrapper;
+    if (auto* vector = qobject_cast<QgsVectorLayer*>(layer))
+        wrapper = new GXQgisFeatureLayer(vector, false);
+    else
+        wrapper = new GXQgisLayer(layer);
+    m_wrappers.insert(layer->id(), wrapper);
+    return wrapper;
+}
+
+std::vector<GXRefPtr<GXLayer>> GXQgisMap::GetLayers(bool /*recursive*/) const
+{
+    std::vector<GXRefPtr<GXLayer>> layers;
+    if (!m_project)
+        return layers;
+    // Groups are walked always: a QGIS user keeps datasets in groups and still
+    // means them.
+    const QList<QgsLayerTreeLayer*> nodes = m_project->layerTreeRoot()->findLayers();
+    layers.reserve(static_cast<std::size_t>(nodes.size()));
+    for (const QgsLayerTreeLayer* node : nodes) {
+        if (QgsMapLayer* layer = node->layer())
+            layers.push_back(wrapperOf(layer));
+    }
+    return layers;
+}
+
+QgsMapLayer* GXQgisMap::mapLayerOf(GXLayer* layer)
+{
+    if (auto* feature = dynamic_cast<GXQgisFeatureLayer*>(layer))
+        return feature->vectorLayer();
+    if (auto* other = dynamic_cast<GXQgisLayer*>(layer))
+        return other->mapLayer();
+    return nullptr;
+}
+
+void GXQgisMap::AddLayer(GXLayer* layer)
+{
+    auto* feature = dynamic_cast<GXQgisFeatureLayer*>(layer);
+    if (!m_project || !feature || !feature->vectorLayer())
+        return;
+    QgsVectorLayer* vector = feature->vectorLayer();
+    if (m_project->mapLayer(vector->id()))
+        return;
+    feature->releaseOwnership();
+    m_wrappers.insert(vector->id(), GXRefPtr<GXLayer>(layer));
+    m_project->addMapLayer(vector);
+}
+
+void GXQgisMap::RemoveLayer(GXLayer* layer)
+{
+    QgsMapLayer* mapLayer = mapLayerOf(layer);
+    if (m_project && mapLayer && m_project->mapLayer(mapLayer->id()))
+        m_project->removeMapLayer(mapLayer->id());
+}
+
+GXRefPtr<GXLayer> GXQgisMap::GetCurrentLayer() const
+{
+    QgsMapLayer* current = m_getCurrent ? m_getCurrent() : nullptr;
+    if (!current || !m_project || !m_project->mapLayer(current->id()))
+        return nullptr;
+    return wrapperOf(current);
+}
+
+void GXQgisMap::SetCurrentLayer(GXLayer* layer)
+{
+    if (m_setCurrent)
+        m_setCurrent(mapLayerOf(layer));
+}
+
+GXRefPtr<GXCoordinateSystem> GXQgisMap::GetSpatialReference() const
+{
+    if (!m_project)
+        return nullptr;
+    return GXRefPtr<GXCoordinateSystem>(new GXQgisCoordinateSystem(m_project->crs()));
+}
+
+void GXQgisMap::SetSpatialReference(GXCoordinateSystem* spatialReference)
+{
+    if (auto* crs = dynamic_cast<GXQgisCoordinateSystem*>(spatialReference); crs && m_project)
+        m_project->setCrs(crs->crs());
+}
+
+} // namespace VTObjects

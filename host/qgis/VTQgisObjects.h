@@ -1,0 +1,236 @@
+#pragma once
+
+// The host library's objects standing for QGIS's. Internal to the QGIS host.
+
+#include "VTObjects.h"
+
+#include <qgscoordinatereferencesystem.h>
+#include <qgsfeature.h>
+#include <qgsfeatureiterator.h>
+#include <qgsfields.h>
+#include <qgsproject.h>
+
+#include <QHash>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QgsCategorizedSymbolRenderer;
+class QgsFeatureRenderer;
+class QgsMapLayer;
+class QgsProject;
+class QgsStyle;
+class QgsSymbol;
+class QgsVectorLayer;
+
+namespace VTObjects {
+
+/// Layer-type code of a QGIS vector layer's geometry.
+int layerTypeOf(const QgsVectorLayer& layer);
+/// The QGIS geometry type for a layer-type code (NoGeometry for an unknown one).
+QgsWkbTypes::Type wkbTypeOf(int layerType);
+/// The field list the panel sees for QGIS fields: names, aliases, types,
+/// editability; the provider's key fields count as system fields.
+GXRefPtr<GXFields> fieldsOf(const QgsVectorLayer& layer);
+/// QGIS fields for a host field list (geometry fields have no QGIS field).
+QgsFields qgsFieldsOf(GXFields* fields);
+/// A field value as the host library holds it.
+GXVariant variantOf(const QVariant& value);
+/// The name of the dataset a layer reads: the OGR layer, the file, the table,
+/// or the layer name of a memory layer.
+QString datasetNameOf(const QgsVectorLayer& layer);
+
+class GXQgisCoordinateSystem : public GXCoordinateSystem
+{
+public:
+    explicit GXQgisCoordinateSystem(const QgsCoordinateReferenceSystem& crs);
+    const QgsCoordinateReferenceSystem& crs() const { return m_crs; }
+
+private:
+    QgsCoordinateReferenceSystem m_crs;
+};
+
+/// A QGIS symbol as a style of the host library. The style owns its symbol.
+class GXQgisStyle : public GXStyle
+{
+public:
+    /// Takes the symbol.
+    GXQgisStyle(QgsSymbol* symbol, const GXString& name);
+    GXQgisStyle(const GXQgisStyle& other);
+    ~GXQgisStyle() override;
+    GXRefPtr<GXStyle> Clone() const override;
+    QgsSymbol* symbol() const { return m_symbol.get(); }
+    static StyleType styleTypeOf(const QgsSymbol& symbol);
+
+private:
+    std::unique_ptr<QgsSymbol> m_symbol;
+};
+
+/// A QGIS style (a style XML file exported from the Style Manager) as a style
+/// library. Symbols are wrapped once, when first asked for.
+class GXQgisStyleDB : public GXStyleDB
+{
+public:
+    /// Null when QGIS cannot read the file.
+    static GXRefPtr<GXQgisStyleDB> fromXml(const QString& path, const GXString& name);
+    ~GXQgisStyleDB() override;
+
+    void AddStyle(GXStyle* style) override;
+    GXRefPtr<GXStyle> FindStyle(int styleType, const GXString& name) const override;
+    int GetStyleCount() const override;
+    std::vector<GXRefPtr<GXStyle>> GetStyles() const override;
+
+private:
+    explicit GXQgisStyleDB(const GXString& name);
+    std::unique_ptr<QgsStyle> m_style;
+    mutable std::map<std::pair<int, std::wstring>, GXRefPtr<GXStyle>> m_found;
+};
+
+/// A feature read from QGIS; values are looked up by field name when asked.
+class GXQgisFeature : public GXFeature
+{
+public:
+    GXQgisFeature(const QgsFeature& feature, const QgsFields& fields);
+    bool GetValue(const GXString& fieldName, GXVariant& value) const override;
+    const GXGeometry& GetGeometry() const override;
+
+private:
+    QgsFeature m_feature;
+    QgsFields m_fields;
+    mutable bool m_geometryRead = false;
+    mutable GXGeometry m_geometry;
+};
+
+/// Walks a QGIS feature request. Geometry is not fetched: what reads features
+/// through the host library asks for values.
+class GXQgisFeatureCursor : public GXFeatureCursor
+{
+public:
+    GXQgisFeatureCursor(QgsVectorLayer* layer, GXQueryFilter* filter);
+    GXRefPtr<GXFeature> NextFeature() override;
+
+private:
+    QgsFeatureIterator m_iterator;
+    QgsFields m_fields;
+};
+
+/// A table opened from a file through OGR; it owns its QGIS layer, which is
+/// not part of any project.
+class GXQgisFeatureTable : public GXFeatureTable
+{
+public:
+    GXQgisFeatureTable(std::unique_ptr<QgsVectorLayer> layer, int tableType);
+    ~GXQgisFeatureTable() override;
+    void AddFeature(GXFeature* feature) override;
+    long long GetFeatureCount() const override;
+    GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const override;
+    QgsVectorLayer* layer() const { return m_layer.get(); }
+
+private:
+    std::unique_ptr<QgsVectorLayer> m_layer;
+};
+
+/// Any QGIS map layer. The wrapper follows its layer and turns inert when the
+/// layer goes.
+class GXQgisLayer : public GXLayer
+{
+public:
+    explicit GXQgisLayer(QgsMapLayer* layer);
+    ~GXQgisLayer() override;
+    GXString GetLayerName() const override;
+    void SetLayerName(const GXString& name) override;
+    QgsMapLayer* mapLayer() const { return m_layer; }
+
+private:
+    QPointer<QgsMapLayer> m_layer;
+};
+
+/// A QGIS vector layer as a feature layer. A categorized renderer of the layer
+/// is seen as a match-to-symbols renderer; one handed to SetSymbolRender is
+/// turned into QGIS's categorized renderer and followed afterwards, so that
+/// categories added later reach QGIS too.
+class GXQgisFeatureLayer : public GXFeatureLayer, private GXRenderObserver
+{
+public:
+    /// Wraps a layer of a project (not owned), or owns a new layer until it is
+    /// added to a project.
+    GXQgisFeatureLayer(QgsVectorLayer* layer, bool owned);
+    ~GXQgisFeatureLayer() override;
+
+    GXString GetLayerName() const override;
+    void SetLayerName(const GXString& name) override;
+    bool IsVectorLayer() const override;
+    GXString GetClassNameStr() const override;
+    int GetLayerType() const override;
+    GXString GetTableName() const override;
+    GXRefPtr<GXFields> GetFields() const override;
+    void SetDatasource(GXFeatureTable* table) override;
+    GXRefPtr<GXRender> GetRender() const override;
+    void SetSymbolRender(GXRender* render) override;
+    GXRefPtr<GXStyle> GetDefaultStyle() const override;
+    GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const override;
+
+    QgsVectorLayer* vectorLayer() const { return m_layer; }
+    /// Hands the layer to its project: the wrapper no longer owns it.
+    QgsVectorLayer* releaseOwnership();
+
+    /// Key of the layer's custom property that names the symbol library of its
+    /// match-to-symbols renderer.
+    static QString symbolDbProperty();
+
+private:
+    void OnCategoryAdded(GXCategorizedSymbolRender* render, GXCategoryRenderItem* item) override;
+    void OnRenderChanged(GXCategorizedSymbolRender* render) override;
+    /// The QGIS renderer this wrapper installed, while the layer still draws with it.
+    QgsCategorizedSymbolRenderer* installedRenderer() const;
+    void follow(GXMatchToSymbolsRender* render, QgsCategorizedSymbolRenderer* installed) const;
+    void stopFollowing() const;
+    void scheduleRepaint() const;
+
+    QPointer<QgsVectorLayer> m_layer;
+    std::unique_ptr<QgsVectorLayer> m_owned;
+    mutable GXRefPtr<GXMatchToSymbolsRender> m_render;
+    mutable const QgsFeatureRenderer* m_installed = nullptr;
+    mutable GXRefPtr<GXStyle> m_defaultStyle;
+    mutable bool m_repaintScheduled = false;
+};
+
+/// A QGIS project as the host's map: its layers in the order of the layer
+/// tree (top first, as the Layers panel shows them), the current layer (QGIS's
+/// active layer, or the canvas's), and the project's CRS. Wrappers are kept per
+/// layer so identity and a followed renderer survive between calls.
+class GXQgisMap : public GXMap
+{
+public:
+    using CurrentLayerGetter = std::function<QgsMapLayer*()>;
+    using CurrentLayerSetter = std::function<void(QgsMapLayer*)>;
+
+    GXQgisMap(QgsProject* project, CurrentLayerGetter getCurrent, CurrentLayerSetter setCurrent);
+    ~GXQgisMap() override;
+
+    std::vector<GXRefPtr<GXLayer>> GetLayers(bool recursive) const override;
+    void AddLayer(GXLayer* layer) override;
+    void RemoveLayer(GXLayer* layer) override;
+    GXRefPtr<GXLayer> GetCurrentLayer() const override;
+    void SetCurrentLayer(GXLayer* layer) override;
+    GXRefPtr<GXCoordinateSystem> GetSpatialReference() const override;
+    void SetSpatialReference(GXCoordinateSystem* spatialReference) override;
+
+    /// The wrapper of a layer, made on first use.
+    GXRefPtr<GXLayer> wrapperOf(QgsMapLayer* layer) const;
+    QgsProject* project() const { return m_project; }
+
+private:
+    static QgsMapLayer* mapLayerOf(GXLayer* layer);
+
+    QPointer<QgsProject> m_project;
+    CurrentLayerGetter m_getCurrent;
+    CurrentLayerSetter m_setCurrent;
+    mutable QHash<QString, GXRefPtr<GXLayer>> m_wrappers;
+    QMetaObject::Connection m_removed;
+};
+
+} // namespace VTObjects
