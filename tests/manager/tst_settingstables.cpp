@@ -12,6 +12,7 @@
 #include <memory>
 
 using testsupport::HostEnvironment;
+using testsupport::typeIntoCell;
 
 namespace {
 
@@ -47,27 +48,6 @@ QString cell(const QTableWidget* table, int row, int column)
 {
     const QTableWidgetItem* item = table->item(row, column);
     return item ? item->text() : QStringLiteral("<no cell>");
-}
-
-/// Opens the cell's editor as a double-click would, replaces its text and
-/// presses Return. Returns false when the cell offers no editor.
-bool typeIntoCell(QTableWidget* table, int row, int column, const QString& text)
-{
-    QTableWidgetItem* item = table->item(row, column);
-    if (!item)
-        return false;
-    table->setCurrentItem(item);
-    table->editItem(item);
-    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(table->model()->index(row, column)));
-    if (!editor)
-        return false;
-    editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The delegate commits the editor's text through a queued call.
-    QCoreApplication::processEvents();
-    return true;
 }
 
 } // namespace
