@@ -155,8 +155,10 @@ void VTSymbolicManager::onImportTemplate()
     }
     m_templatePath = file;
     m_symbolDb = info.symbolDb;
+    // Cell edits go to the current node, so the node the tables show has to
+    // be current; otherwise what the user types never reaches the template.
     if (QStandardItem* first = m_model->item(0, 0))
-        loadFeatureSettings(first);
+        ui->treeView->setCurrentIndex(first->index());
 }
 
 void VTSymbolicManager::onExportTemplate()

@@ -174,6 +174,7 @@ private slots:
     void newTemplateAsksToSaveTheEditsFirst();
     void newTemplateWithoutFolderChangesNothing();
     void importReadsTheChosenFileWhereItLies();
+    void editsTypedAfterImportAreSavedIntoTheImportedFile();
     void importClearsModifiedEvenWhenTheDialogIsCancelled();
     void importOfANonTemplateKeepsEverything();
     void exportAppendsXmlUnlessTheNameEndsWithIt_data();
@@ -504,13 +505,56 @@ void tst_TemplateFiles::importReadsTheChosenFileWhereItLies()
     QCOMPARE(access.symbolDb(), QString("DbC"));
     QCOMPARE(topLevelTexts(managerModel()), QStringList({"0100_1[lake]", "0100_2[pond]"}));
     QVERIFY(managerModel()->item(0)->isCheckable());
-    // The first node's settings show although no node is current.
-    QVERIFY(!m_manager->getTreeView()->currentIndex().isValid());
+    // The first node is current and its settings show.
+    QCOMPARE(m_manager->getTreeView()->currentIndex(), managerModel()->index(0, 0));
     QCOMPARE(m_manager->findChild<QTableWidget*>("tableWidget_feature")->item(0, 1)->text(), QString("lake"));
     // The file is neither moved nor copied, and the panel does not see it.
     QVERIFY(QFile::exists(gammaPath));
     QCOMPARE(folderFiles(), before);
     QVERIFY(!VTControlSymbolicMappingTestAccess(m_panel.get()).templateFiles().contains("Gamma"));
+}
+
+void tst_TemplateFiles::editsTypedAfterImportAreSavedIntoTheImportedFile()
+{
+    const QString gammaPath = m_environment->dir() + "/c.xml";
+    {
+        QFile file(gammaPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"(<template name="Gamma" symbolDb="DbC">
+ <feature code="0100_1" name="lake" type="4"><fields><field fieldName="DEPTH" value="3" fieldType="2"/></fields></feature>
+ <feature code="0100_2" name="pond" type="4"/>
+</template>
+)");
+    }
+    openManager(m_alphaPath);
+    const QByteArray alphaBefore = contentOf(m_alphaPath);
+    {
+        ModalScript script({chooseFile(gammaPath)});
+        trigger("actionImport_template");
+        QCOMPARE(script.answered(), 1);
+    }
+    VTSymbolicManagerTestAccess access(m_manager);
+    // The node the tables show is the one that can be moved.
+    QVERIFY(!access.action("actionUp")->isEnabled());
+    QVERIFY(access.action("actionDown")->isEnabled());
+
+    QVERIFY(typeIntoCell(access.featureTable(), 0, 1, "lakes"));
+    QVERIFY(typeIntoCell(access.attributeTable(), 0, 1, "7"));
+    QCOMPARE(topLevelTexts(managerModel()), QStringList({"0100_1[lakes]", "0100_2[pond]"}));
+
+    ModalScript script({pressButton("&Yes")});
+    click("pushButton_ok");
+    QCOMPARE(script.answered(), 1);
+    QCOMPARE(m_manager->result(), int(QDialog::Accepted));
+
+    QStandardItemModel reread;
+    QCOMPARE(VTControlSymbolicMappingTestAccess(m_panel.get()).readXml(&reread, gammaPath, false).name,
+             QString("Gamma"));
+    QCOMPARE(topLevelTexts(&reread), QStringList({"0100_1[lakes]", "0100_2[pond]"}));
+    const VTSymbolicFeature lake = featureOf(reread.item(0));
+    QCOMPARE(lake.fields.size(), 1);
+    QCOMPARE(lake.fields.at(0).value, QString("7"));
+    QCOMPARE(contentOf(m_alphaPath), alphaBefore);
 }
 
 void tst_TemplateFiles::importClearsModifiedEvenWhenTheDialogIsCancelled()
