@@ -165,7 +165,8 @@ private slots:
     void okWithoutEditsClosesWithoutPrompt();
     void okAfterRenameSavesAndRenamesTheOpenTemplate();
     void okAnsweredNoClosesWithoutWriting();
-    void okSavesAnEmptyTemplateName();
+    void savingRefusesAnEmptyOrBlankName_data();
+    void savingRefusesAnEmptyOrBlankName();
     void savingUnderATakenNameKeepsTheMenuEntry();
     void savingATemplateNotOpenInThePanelLeavesThePanelTreeAlone();
     void cancelAfterEditsClosesWithoutPromptAndKeepsTheFile();
@@ -341,18 +342,56 @@ void tst_TemplateFiles::okAnsweredNoClosesWithoutWriting()
              QString("Alpha"));
 }
 
-void tst_TemplateFiles::okSavesAnEmptyTemplateName()
+void tst_TemplateFiles::savingRefusesAnEmptyOrBlankName_data()
 {
-    openManager(m_alphaPath);
-    nameEdit()->clear();
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
 
-    ModalScript script({pressButton("&Yes")});
-    click("pushButton_ok");
-    QCOMPARE(script.answered(), 1);
-    QCOMPARE(m_manager->result(), int(QDialog::Accepted));
-    const QByteArray saved = contentOf(m_alphaPath);
-    QVERIFY2(saved.contains("name=\"\""), saved.constData());
-    QVERIFY(saved.contains("river"));
+    QTest::newRow("ok, empty") << "pushButton_ok" << "Save template" << "";
+    QTest::newRow("ok, blank") << "pushButton_ok" << "Save template" << " \t ";
+    QTest::newRow("new, empty") << "actionNew_template" << "New template" << "";
+    QTest::newRow("new, blank") << "actionNew_template" << "New template" << "  ";
+    QTest::newRow("import, empty") << "actionImport_template" << "Import template" << "";
+    QTest::newRow("import, blank") << "actionImport_template" << "Import template" << "  ";
+}
+
+void tst_TemplateFiles::savingRefusesAnEmptyOrBlankName()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+
+    openManager(m_alphaPath);
+    const QByteArray before = contentOf(m_alphaPath);
+    nameEdit()->setText(name);
+    trigger("actionNew_root_node");
+
+    // A third modal widget would be a file dialog of an import that went on.
+    SeenBox seen;
+    ModalScript script({pressButton("&Yes"), pressButton("Close", &seen)});
+    if (command.startsWith("pushButton_"))
+        click(command.toLatin1().constData());
+    else
+        trigger(command.toLatin1().constData());
+    QCOMPARE(script.answered(), 2);
+    QCOMPARE(seen.title, title);
+    QCOMPARE(seen.text, QString("The template name cannot be empty!"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.buttons, QStringList({"Close"}));
+
+    QCOMPARE(contentOf(m_alphaPath), before);
+    QVERIFY(m_manager->isVisible());
+    VTSymbolicManagerTestAccess access(m_manager);
+    QVERIFY(access.modified());
+    QCOMPARE(access.templatePath(), m_alphaPath);
+    QCOMPARE(nameEdit()->text(), name);
+    QCOMPARE(topLevelTexts(managerModel()),
+             QStringList({"0100_1[road]", "0100_2[river]", "0100_3[new_feature]"}));
+    QCOMPARE(VTControlSymbolicMappingTestAccess(m_panel.get()).templateInfos().value(m_alphaPath).name,
+             QString("Alpha"));
+
+    click("pushButton_cancel");
 }
 
 void tst_TemplateFiles::savingUnderATakenNameKeepsTheMenuEntry()
