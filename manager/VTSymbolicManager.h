@@ -83,9 +83,11 @@ private:
     TemplateInfo editedInfo() const;
     bool saveTemplate();
     // Asks whether to save when there are unsaved edits; false only when the
-    // user wanted them saved and the file could not be written (warned).
+    // user wanted them saved and they were not (a blank template name or a
+    // file that could not be written, warned either way).
     bool saveIfWanted(const QString& title);
     void updateOpenTemplate(const QString& savedName);
+    void warnNameEmpty(const QString& title);
     void warnNotWritten(const QString& title, const QString& path);
 
     Ui::VTSymbolicManagerBase* ui;

@@ -51,10 +51,22 @@ bool VTSymbolicManager::saveIfWanted(const QString& title)
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes)
         return true;
+    // The folder scan skips nameless templates, so one saved without a name
+    // would drop out of the menu at the next start while its file stays; a
+    // blank name would leave an entry nobody can read.
+    if (ui->lineEdit->text().trimmed().isEmpty()) {
+        warnNameEmpty(title);
+        return false;
+    }
     if (saveTemplate())
         return true;
     warnNotWritten(title, m_templatePath);
     return false;
+}
+
+void VTSymbolicManager::warnNameEmpty(const QString& title)
+{
+    QMessageBox::warning(this, title, tr("The template name cannot be empty!"), QMessageBox::Close);
 }
 
 void VTSymbolicManager::warnNotWritten(const QString& title, const QString& path)
@@ -155,8 +167,10 @@ void VTSymbolicManager::onImportTemplate()
     }
     m_templatePath = file;
     m_symbolDb = info.symbolDb;
+    // Cell edits go to the current node, so the node the tables show has to
+    // be current; otherwise what the user types never reaches the template.
     if (QStandardItem* first = m_model->item(0, 0))
-        loadFeatureSettings(first);
+        ui->treeView->setCurrentIndex(first->index());
 }
 
 void VTSymbolicManager::onExportTemplate()
@@ -171,8 +185,7 @@ void VTSymbolicManager::onExportTemplate()
         file += QStringLiteral(".xml");
 
     if (ui->lineEdit->text().isEmpty()) {
-        QMessageBox::warning(this, tr("Export template"), tr("The template name cannot be empty!"),
-                             QMessageBox::Close);
+        warnNameEmpty(tr("Export template"));
         return;
     }
 

@@ -3,6 +3,7 @@
 
 #include "VTSymbolicFeature.h"
 
+#include <QHeaderView>
 #include <QIcon>
 #include <QSignalBlocker>
 #include <QStandardItem>
@@ -69,6 +70,9 @@ void VTSymbolicManager::createFixedCells()
     ui->tableWidget_feature->setItem(1, 0, labelCell(tr("Feature code")));
     ui->tableWidget_feature->setItem(0, 1, valueCell(QString()));
     ui->tableWidget_feature->setItem(1, 1, valueCell(QString()));
+    // The labels are translated: their column follows whatever length they
+    // have in the language loaded instead of a width fitted to one of them.
+    ui->tableWidget_feature->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ui->tableWidget_stored->setItem(0, 0, labelCell(tr("Dataset")));
     ui->tableWidget_stored->setItem(0, 1, labelCell(QString()));
 }

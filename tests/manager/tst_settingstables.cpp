@@ -2,16 +2,21 @@
 #include "TestSupport.h"
 #include "VTSymbolicFeature.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QHash>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
 using testsupport::HostEnvironment;
+using testsupport::typeIntoCell;
 
 namespace {
 
@@ -49,26 +54,21 @@ QString cell(const QTableWidget* table, int row, int column)
     return item ? item->text() : QStringLiteral("<no cell>");
 }
 
-/// Opens the cell's editor as a double-click would, replaces its text and
-/// presses Return. Returns false when the cell offers no editor.
-bool typeIntoCell(QTableWidget* table, int row, int column, const QString& text)
+// Puts its own texts in place of the manager's, as a translation would.
+class LabelTranslator : public QTranslator
 {
-    QTableWidgetItem* item = table->item(row, column);
-    if (!item)
-        return false;
-    table->setCurrentItem(item);
-    table->editItem(item);
-    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(table->model()->index(row, column)));
-    if (!editor)
-        return false;
-    editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The delegate commits the editor's text through a queued call.
-    QCoreApplication::processEvents();
-    return true;
-}
+public:
+    explicit LabelTranslator(QHash<QString, QString> texts) : m_texts(std::move(texts)) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* /*context*/, const char* sourceText, const char* /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        return m_texts.value(QString::fromUtf8(sourceText));
+    }
+
+private:
+    QHash<QString, QString> m_texts;
+};
 
 } // namespace
 
@@ -116,6 +116,38 @@ private slots:
         QCOMPARE(feature->item(1, 1)->flags(), valueFlags);
         QCOMPARE(stored->item(0, 0)->flags(), labelFlags);
         QCOMPARE(stored->item(0, 1)->flags(), labelFlags);
+    }
+
+    void featureLabelsAreShownWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("shipped texts") << "Feature name" << "Feature code";
+        // No other language ships yet; a longer one must widen the column too.
+        QTest::newRow("longer translation") << "Nom de la classe d'entités" << "Code de la classe d'entités";
+    }
+    void featureLabelsAreShownWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, code);
+        LabelTranslator translator({{"Feature name", name}, {"Feature code", code}});
+        QCoreApplication::installTranslator(&translator);
+        VTSymbolicManager manager(m_files.filePath("roads.xml"), m_panel.get());
+        QCoreApplication::removeTranslator(&translator);
+        manager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&manager));
+
+        QTableWidget* feature = VTSymbolicManagerTestAccess(&manager).featureTable();
+        QCOMPARE(cell(feature, 0, 0), name);
+        QCOMPARE(cell(feature, 1, 0), code);
+        // The view's own measure of the width that shows every label of the
+        // column without eliding (public on the base class only).
+        const int needed = static_cast<const QAbstractItemView*>(feature)->sizeHintForColumn(0);
+        QVERIFY2(feature->columnWidth(0) >= needed,
+                 qPrintable(QString("%1 < %2").arg(feature->columnWidth(0)).arg(needed)));
+        // The value column still takes the rest of the row.
+        QVERIFY(feature->horizontalHeader()->stretchLastSection());
+        QCOMPARE(feature->columnWidth(0) + feature->columnWidth(1), feature->viewport()->width());
     }
 
     void selectingANodeFillsTheTablesWithoutMarkingModified()

@@ -165,7 +165,8 @@ private slots:
     void okWithoutEditsClosesWithoutPrompt();
     void okAfterRenameSavesAndRenamesTheOpenTemplate();
     void okAnsweredNoClosesWithoutWriting();
-    void okSavesAnEmptyTemplateName();
+    void savingRefusesAnEmptyOrBlankName_data();
+    void savingRefusesAnEmptyOrBlankName();
     void savingUnderATakenNameKeepsTheMenuEntry();
     void savingATemplateNotOpenInThePanelLeavesThePanelTreeAlone();
     void cancelAfterEditsClosesWithoutPromptAndKeepsTheFile();
@@ -174,6 +175,7 @@ private slots:
     void newTemplateAsksToSaveTheEditsFirst();
     void newTemplateWithoutFolderChangesNothing();
     void importReadsTheChosenFileWhereItLies();
+    void editsTypedAfterImportAreSavedIntoTheImportedFile();
     void importClearsModifiedEvenWhenTheDialogIsCancelled();
     void importOfANonTemplateKeepsEverything();
     void exportAppendsXmlUnlessTheNameEndsWithIt_data();
@@ -340,18 +342,56 @@ void tst_TemplateFiles::okAnsweredNoClosesWithoutWriting()
              QString("Alpha"));
 }
 
-void tst_TemplateFiles::okSavesAnEmptyTemplateName()
+void tst_TemplateFiles::savingRefusesAnEmptyOrBlankName_data()
 {
-    openManager(m_alphaPath);
-    nameEdit()->clear();
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
 
-    ModalScript script({pressButton("&Yes")});
-    click("pushButton_ok");
-    QCOMPARE(script.answered(), 1);
-    QCOMPARE(m_manager->result(), int(QDialog::Accepted));
-    const QByteArray saved = contentOf(m_alphaPath);
-    QVERIFY2(saved.contains("name=\"\""), saved.constData());
-    QVERIFY(saved.contains("river"));
+    QTest::newRow("ok, empty") << "pushButton_ok" << "Save template" << "";
+    QTest::newRow("ok, blank") << "pushButton_ok" << "Save template" << " \t ";
+    QTest::newRow("new, empty") << "actionNew_template" << "New template" << "";
+    QTest::newRow("new, blank") << "actionNew_template" << "New template" << "  ";
+    QTest::newRow("import, empty") << "actionImport_template" << "Import template" << "";
+    QTest::newRow("import, blank") << "actionImport_template" << "Import template" << "  ";
+}
+
+void tst_TemplateFiles::savingRefusesAnEmptyOrBlankName()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+
+    openManager(m_alphaPath);
+    const QByteArray before = contentOf(m_alphaPath);
+    nameEdit()->setText(name);
+    trigger("actionNew_root_node");
+
+    // A third modal widget would be a file dialog of an import that went on.
+    SeenBox seen;
+    ModalScript script({pressButton("&Yes"), pressButton("Close", &seen)});
+    if (command.startsWith("pushButton_"))
+        click(command.toLatin1().constData());
+    else
+        trigger(command.toLatin1().constData());
+    QCOMPARE(script.answered(), 2);
+    QCOMPARE(seen.title, title);
+    QCOMPARE(seen.text, QString("The template name cannot be empty!"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.buttons, QStringList({"Close"}));
+
+    QCOMPARE(contentOf(m_alphaPath), before);
+    QVERIFY(m_manager->isVisible());
+    VTSymbolicManagerTestAccess access(m_manager);
+    QVERIFY(access.modified());
+    QCOMPARE(access.templatePath(), m_alphaPath);
+    QCOMPARE(nameEdit()->text(), name);
+    QCOMPARE(topLevelTexts(managerModel()),
+             QStringList({"0100_1[road]", "0100_2[river]", "0100_3[new_feature]"}));
+    QCOMPARE(VTControlSymbolicMappingTestAccess(m_panel.get()).templateInfos().value(m_alphaPath).name,
+             QString("Alpha"));
+
+    click("pushButton_cancel");
 }
 
 void tst_TemplateFiles::savingUnderATakenNameKeepsTheMenuEntry()
@@ -504,13 +544,56 @@ void tst_TemplateFiles::importReadsTheChosenFileWhereItLies()
     QCOMPARE(access.symbolDb(), QString("DbC"));
     QCOMPARE(topLevelTexts(managerModel()), QStringList({"0100_1[lake]", "0100_2[pond]"}));
     QVERIFY(managerModel()->item(0)->isCheckable());
-    // The first node's settings show although no node is current.
-    QVERIFY(!m_manager->getTreeView()->currentIndex().isValid());
+    // The first node is current and its settings show.
+    QCOMPARE(m_manager->getTreeView()->currentIndex(), managerModel()->index(0, 0));
     QCOMPARE(m_manager->findChild<QTableWidget*>("tableWidget_feature")->item(0, 1)->text(), QString("lake"));
     // The file is neither moved nor copied, and the panel does not see it.
     QVERIFY(QFile::exists(gammaPath));
     QCOMPARE(folderFiles(), before);
     QVERIFY(!VTControlSymbolicMappingTestAccess(m_panel.get()).templateFiles().contains("Gamma"));
+}
+
+void tst_TemplateFiles::editsTypedAfterImportAreSavedIntoTheImportedFile()
+{
+    const QString gammaPath = m_environment->dir() + "/c.xml";
+    {
+        QFile file(gammaPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"(<template name="Gamma" symbolDb="DbC">
+ <feature code="0100_1" name="lake" type="4"><fields><field fieldName="DEPTH" value="3" fieldType="2"/></fields></feature>
+ <feature code="0100_2" name="pond" type="4"/>
+</template>
+)");
+    }
+    openManager(m_alphaPath);
+    const QByteArray alphaBefore = contentOf(m_alphaPath);
+    {
+        ModalScript script({chooseFile(gammaPath)});
+        trigger("actionImport_template");
+        QCOMPARE(script.answered(), 1);
+    }
+    VTSymbolicManagerTestAccess access(m_manager);
+    // The node the tables show is the one that can be moved.
+    QVERIFY(!access.action("actionUp")->isEnabled());
+    QVERIFY(access.action("actionDown")->isEnabled());
+
+    QVERIFY(typeIntoCell(access.featureTable(), 0, 1, "lakes"));
+    QVERIFY(typeIntoCell(access.attributeTable(), 0, 1, "7"));
+    QCOMPARE(topLevelTexts(managerModel()), QStringList({"0100_1[lakes]", "0100_2[pond]"}));
+
+    ModalScript script({pressButton("&Yes")});
+    click("pushButton_ok");
+    QCOMPARE(script.answered(), 1);
+    QCOMPARE(m_manager->result(), int(QDialog::Accepted));
+
+    QStandardItemModel reread;
+    QCOMPARE(VTControlSymbolicMappingTestAccess(m_panel.get()).readXml(&reread, gammaPath, false).name,
+             QString("Gamma"));
+    QCOMPARE(topLevelTexts(&reread), QStringList({"0100_1[lakes]", "0100_2[pond]"}));
+    const VTSymbolicFeature lake = featureOf(reread.item(0));
+    QCOMPARE(lake.fields.size(), 1);
+    QCOMPARE(lake.fields.at(0).value, QString("7"));
+    QCOMPARE(contentOf(m_alphaPath), alphaBefore);
 }
 
 void tst_TemplateFiles::importClearsModifiedEvenWhenTheDialogIsCancelled()

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 
 namespace testsupport {
@@ -41,6 +43,25 @@ HostEnvironment::~HostEnvironment()
 }
 
 QString HostEnvironment::settingsFile() const { return m_dir.path() + "/vtgis.ini"; }
+
+bool typeIntoCell(QTableWidget* table, int row, int column, const QString& text)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item)
+        return false;
+    table->setCurrentItem(item);
+    table->editItem(item);
+    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(table->model()->index(row, column)));
+    if (!editor)
+        return false;
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits the editor's text through a queued call.
+    QCoreApplication::processEvents();
+    return true;
+}
 
 ModalHandler::ModalHandler(std::function<void(QWidget*)> action, int timeoutMs)
     : m_action(std::move(action)), m_remaining(timeoutMs / 10)

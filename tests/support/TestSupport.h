@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+class QTableWidget;
+
 namespace testsupport {
 
 /// The template folder beside the test executable, made for one test and
@@ -71,6 +73,10 @@ struct SeenBox
 /// Answers the next message box by pressing the button with `buttonText`
 /// (empty: the Escape key) and remembers what it showed.
 std::unique_ptr<ModalHandler> answerMessageBox(const QString& buttonText, SeenBox* seen = nullptr);
+
+/// Opens the cell's editor as a double-click would, replaces its text and
+/// presses Return. Returns false when the cell offers no editor.
+bool typeIntoCell(QTableWidget* table, int row, int column, const QString& text);
 
 /// A map, a canvas in map mode and a provider that hands them out, plus the
 /// host's symbolic-mapping tool registered in the command pool.
