@@ -9,6 +9,8 @@
 
 #include <qgsapplication.h>
 #include <qgsmemoryproviderutils.h>
+#include <qgsprovidersublayerdetails.h>
+#include <qgsproviderregistry.h>
 #include <qgssettings.h>
 #include <qgssymbol.h>
 #include <qgssymbollayerutils.h>
@@ -44,6 +46,14 @@ GXRefPtr<GXFeatureLayer> GXFeatureLayer::CreateMemoryLayer(const GXString& name,
     if (!layer || !layer->isValid()) {
         delete layer;
         return nullptr;
+    }
+    // The memory provider's layer URI carries no aliases.
+    const QgsFields made = layer->fields();
+    for (int i = 0; fields && i < fields->GetFieldCount(); ++i) {
+        const GXRefPtr<GXField> field = fields->GetField(i);
+        const int index = made.indexFromName(field->GetName().toQString());
+        if (index >= 0 && !field->GetAliasName().isEmpty())
+            layer->setFieldAlias(index, field->GetAliasName().toQString());
     }
     return GXRefPtr<GXFeatureLayer>(new GXQgisFeatureLayer(layer, true));
 }
@@ -119,9 +129,22 @@ GXRefPtr<GXFeatureTable> VtOperateFeatureTable::openFeaturetable(const GXString&
     const QString file = path.toQString();
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return nullptr;
+    // The table is named by the file's first layer when the caller names none,
+    // so a GeoPackage's table is known by its own name, not the file's.
+    QString layerName = tableName.toQString();
+    if (layerName.isEmpty()) {
+        const QList<QgsProviderSublayerDetails> sublayers =
+            QgsProviderRegistry::instance()->querySublayers(file);
+        for (const QgsProviderSublayerDetails& sublayer : sublayers) {
+            if (sublayer.providerKey() == QLatin1String("ogr") && !sublayer.name().isEmpty()) {
+                layerName = sublayer.name();
+                break;
+            }
+        }
+    }
     QString uri = file;
-    if (!tableName.isEmpty())
-        uri += QStringLiteral("|layername=") + tableName.toQString();
+    if (!layerName.isEmpty())
+        uri += QStringLiteral("|layername=") + layerName;
     QgsVectorLayer::LayerOptions options;
     options.loadDefaultStyle = false;
     auto layer = std::make_unique<QgsVectorLayer>(uri, QFileInfo(file).completeBaseName(), QStringLiteral("ogr"),

@@ -1,0 +1,335 @@
+// The host library over QGIS, headless: what each host operation does to
+// QGIS's own objects.
+
+#include "QgisHostFixture.h"
+
+#include "VTControlSymbolicMapping.h"
+#include "VTObjects.h"
+#include "VTQgisHost.h"
+#include "VTQgisObjects.h"
+#include "VTSymbolUtils.h"
+#include "VtOperateFeatureTable.h"
+
+#include <qgscategorizedsymbolrenderer.h>
+#include <qgslayertree.h>
+#include <qgsmapcanvas.h>
+#include <qgsmaptool.h>
+#include <qgsmaptopixel.h>
+#include <qgsproject.h>
+#include <qgssymbol.h>
+#include <qgsvectorfilewriter.h>
+#include <qgsvectorlayer.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTreeView>
+
+using namespace VTObjects;
+using namespace hosttest;
+
+namespace {
+
+QByteArray catalogue(const QByteArray& classes)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><template name=\"Qgis\" symbolDb=\"Symbols\">" + classes
+           + "</template>";
+}
+
+QByteArray captureClass(const char* code, const char* name, int type, const char* dataset)
+{
+    return QByteArray("<feature code=\"") + code + "\" name=\"" + name + "\" type=\"" + QByteArray::number(type)
+           + "\" datasetName=\"" + dataset + "\" renderField=\"CODE\"><fields>"
+           + "<field fieldName=\"CODE\" fieldAliasName=\"Code\" value=\"" + code + "\" fieldType=\"4\"/>"
+           + "<field fieldName=\"NAME\" fieldAliasName=\"Name\" value=\"" + name + "\" fieldType=\"4\"/>"
+           + "<field fieldName=\"ABSENT\" fieldAliasName=\"\" value=\"x\" fieldType=\"4\"/>"
+           + "</fields></feature>";
+}
+
+QStringList names(const std::vector<GXRefPtr<GXLayer>>& layers)
+{
+    QStringList result;
+    for (const GXRefPtr<GXLayer>& layer : layers)
+        result << layer->GetLayerName().toQString();
+    return result;
+}
+
+QgsVectorLayer* addMemoryLayer(const QString& name, const QString& type = QStringLiteral("Point"))
+{
+    auto* layer = new QgsVectorLayer(type + QStringLiteral("?crs=EPSG:3857"), name, QStringLiteral("memory"));
+    QgsProject::instance()->addMapLayer(layer);
+    return layer;
+}
+
+} // namespace
+
+class tst_QgisHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_host = std::make_unique<QgisHostFixture>(); }
+    void cleanup()
+    {
+        m_panel.reset();
+        m_host.reset();
+    }
+
+    void mapShowsTheLayerTreeInOrderWithStableIdentity()
+    {
+        addMemoryLayer("bottom");
+        addMemoryLayer("middle");
+        QgsLayerTreeGroup* group = QgsProject::instance()->layerTreeRoot()->insertGroup(0, "group");
+        auto* grouped = new QgsVectorLayer("Point?crs=EPSG:3857", "in group", "memory");
+        QgsProject::instance()->addMapLayer(grouped, false);
+        group->addLayer(grouped);
+
+        GXMap* map = m_host->host()->map();
+        const std::vector<GXRefPtr<GXLayer>> first = map->GetLayers(true);
+        QCOMPARE(names(first), (QStringList{"in group", "middle", "bottom"}));
+        const std::vector<GXRefPtr<GXLayer>> second = map->GetLayers(true);
+        for (std::size_t i = 0; i < first.size(); ++i)
+            QCOMPARE(second[i]->GetLayerId(), first[i]->GetLayerId());
+
+        map->SetCurrentLayer(second[1].get());
+        QCOMPARE(m_host->qgisCanvas()->currentLayer()->name(), QStringLiteral("middle"));
+        QCOMPARE(map->GetCurrentLayer()->GetLayerId(), first[1]->GetLayerId());
+
+        // A removed layer leaves the map, and its wrapper turns inert.
+        QgsProject::instance()->removeMapLayer(grouped);
+        QCOMPARE(names(map->GetLayers(true)), (QStringList{"middle", "bottom"}));
+        QVERIFY(!first[0]->IsVectorLayer());
+    }
+
+    void scratchLayerHasTheClassFieldsTheMapCrsAndTheGeometry_data()
+    {
+        QTest::addColumn<int>("layerType");
+        QTest::addColumn<int>("wkbType");
+        QTest::newRow("point") << 1 << int(QgsWkbTypes::Point);
+        QTest::newRow("multipoint") << 2 << int(QgsWkbTypes::MultiPoint);
+        QTest::newRow("line") << 3 << int(QgsWkbTypes::LineString);
+        QTest::newRow("area") << 4 << int(QgsWkbTypes::Polygon);
+    }
+
+    void scratchLayerHasTheClassFieldsTheMapCrsAndTheGeometry()
+    {
+        QFETCH(int, layerType);
+        QFETCH(int, wkbType);
+        GXRefPtr<GXFields> fields(new GXFields);
+        const std::pair<const wchar_t*, int> defs[] = {
+            {L"CODE", GXField::FT_STRING}, {L"ELEV", GXField::FT_DOUBLE}, {L"COUNT", GXField::FT_INTEGER}};
+        for (const auto& [name, type] : defs) {
+            GXRefPtr<GXField> field(new GXField(name, type));
+            field->PutAliasName(GXString(QString::fromWCharArray(name).toLower()));
+            fields->AddField(field.get());
+        }
+        GXMap* map = m_host->host()->map();
+        const GXRefPtr<GXFeatureLayer> layer =
+            GXFeatureLayer::CreateMemoryLayer(L"Scratch", layerType, fields.get(), map->GetSpatialReference().get());
+        QVERIFY(layer);
+        map->AddLayer(layer.get());
+
+        QgsVectorLayer* qgisLayer = m_host->layerNamed("Scratch");
+        QVERIFY(qgisLayer);
+        QCOMPARE(qgisLayer->providerType(), QStringLiteral("memory"));
+        QCOMPARE(int(qgisLayer->wkbType()), wkbType);
+        QCOMPARE(qgisLayer->crs().authid(), QStringLiteral("EPSG:3857"));
+        QCOMPARE(qgisLayer->fields().names(), (QStringList{"CODE", "ELEV", "COUNT"}));
+        QCOMPARE(qgisLayer->fields().at(1).type(), QVariant::Double);
+        QCOMPARE(qgisLayer->fields().at(2).type(), QVariant::Int);
+        QCOMPARE(qgisLayer->fields().at(1).alias(), QStringLiteral("elev"));
+
+        const GXRefPtr<GXFeatureLayer> found = map->GetLayers(true).front().dynamicCast<GXFeatureLayer>();
+        QCOMPARE(found.get(), layer.get());
+        QCOMPARE(found->GetClassNameStr().toQString(), QStringLiteral("GXMemoryFeatureLayer"));
+        QCOMPARE(found->GetLayerType(), layerType);
+    }
+
+    void activationDrawsWithTheStyleSymbolsAndTheCatchAll()
+    {
+        m_host->addLibrary("Symbols", {{0, "1101", QColor(200, 0, 0)}, {0, "1102", QColor(0, 0, 200)}});
+        m_host->addDatasetLayer("Wells", "Wells", 1, {"1102", "1101", "7777"});
+        openPanel(catalogue(captureClass("1101", "Well", 1, "Wells")));
+        activate("1101[Well]");
+
+        QgsVectorLayer* layer = m_host->layerNamed("Wells");
+        QCOMPARE(layer->renderer()->type(), QStringLiteral("categorizedSymbol"));
+        const auto* renderer = static_cast<const QgsCategorizedSymbolRenderer*>(layer->renderer());
+        QCOMPARE(renderer->classAttribute(), QStringLiteral("CODE"));
+        const QgsCategoryList categories = renderer->categories();
+        QCOMPARE(categories.size(), 3);
+        QCOMPARE(categories[0].value().toString(), QString());
+        QCOMPARE(categories[0].label(), QStringLiteral("<all other values>"));
+        QCOMPARE(categories[1].value().toString(), QStringLiteral("1102"));
+        QCOMPARE(categories[1].symbol()->color(), QColor(0, 0, 200));
+        QCOMPARE(categories[2].value().toString(), QStringLiteral("1101"));
+        QCOMPARE(categories[2].symbol()->color(), QColor(200, 0, 0));
+        QCOMPARE(layer->customProperty(GXQgisFeatureLayer::symbolDbProperty()).toString(), QStringLiteral("Symbols"));
+
+        // Activating again leaves QGIS's renderer as it is.
+        const QgsFeatureRenderer* before = layer->renderer();
+        activate("1101[Well]");
+        QCOMPARE(layer->renderer(), before);
+        QCOMPARE(static_cast<const QgsCategorizedSymbolRenderer*>(layer->renderer())->categories().size(), 3);
+    }
+
+    void captureToolAddsFeaturesWithTheClassValues_data()
+    {
+        QTest::addColumn<int>("layerType");
+        QTest::addColumn<QList<QPoint>>("clicks");
+        QTest::addColumn<int>("geometryType");
+        QTest::newRow("point") << 1 << QList<QPoint>{{100, 100}} << int(QgsWkbTypes::PointGeometry);
+        QTest::newRow("line") << 3 << QList<QPoint>{{50, 50}, {150, 80}, {250, 60}} << int(QgsWkbTypes::LineGeometry);
+        QTest::newRow("area") << 4 << QList<QPoint>{{50, 50}, {150, 50}, {150, 150}, {50, 150}}
+                              << int(QgsWkbTypes::PolygonGeometry);
+    }
+
+    void captureToolAddsFeaturesWithTheClassValues()
+    {
+        QFETCH(int, layerType);
+        QFETCH(QList<QPoint>, clicks);
+        QFETCH(int, geometryType);
+        m_host->addLibrary("Symbols", {{0, "1101", Qt::red}, {1, "1101", Qt::red}, {2, "1101", Qt::red}});
+        const QString path = m_host->writeGeoPackage("capture.gpkg", "Target", layerType, {});
+        auto* layer = new QgsVectorLayer(path + "|layername=Target", "Target", "ogr");
+        QgsProject::instance()->addMapLayer(layer);
+        openPanel(catalogue(captureClass("1101", "Well", layerType, "Target")));
+        activate("1101[Well]");
+        QVERIFY(!layer->isEditable());
+
+        QgsMapCanvas* canvas = m_host->qgisCanvas();
+        canvas->show();
+        QVERIFY(QTest::qWaitForWindowExposed(canvas));
+        QCOMPARE(canvas->mapTool(), m_host->host()->captureMapTool());
+        for (const QPoint& click : clicks)
+            QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, click);
+        if (layerType != 1)
+            QTest::mouseClick(canvas->viewport(), Qt::RightButton, {}, clicks.last());
+        QVERIFY(layer->isEditable());
+        QCOMPARE(layer->featureCount(), 1);
+        QVERIFY(layer->commitChanges());
+
+        // Read back from the file by a layer of its own.
+        QgsVectorLayer reread(path + "|layername=Target", "reread", "ogr");
+        QVERIFY(reread.isValid());
+        QCOMPARE(reread.featureCount(), 1);
+        QgsFeature feature;
+        QVERIFY(reread.getFeatures().nextFeature(feature));
+        QCOMPARE(feature.attribute("CODE").toString(), QStringLiteral("1101"));
+        QCOMPARE(feature.attribute("NAME").toString(), QStringLiteral("Well"));
+        QCOMPARE(int(feature.geometry().type()), geometryType);
+        const QgsPointXY first = canvas->getCoordinateTransform()->toMapCoordinates(clicks.first());
+        QVERIFY(feature.geometry().vertexAt(0).distance(QgsPoint(first)) < 5.0);
+    }
+
+    void previewsAreQgisSymbolPreviews()
+    {
+        m_host->addLibrary("Symbols", {{2, "3101", QColor(10, 200, 30)}});
+        const GXRefPtr<GXStyleDB> library = GXStyleSystem::instance.GetStyleDBs().front();
+        QCOMPARE(library->GetName().toQString(), QStringLiteral("Symbols"));
+        QVERIFY(!library->FindStyle(GXStyle::ST_POINT, L"3101"));
+        const GXRefPtr<GXStyle> style = library->FindStyle(GXStyle::ST_FILL, L"3101");
+        QVERIFY(style);
+        const QImage preview = VTSymbolUtils::symbolPreviewPixmap(style.get(), QSize(24, 24)).toImage();
+        QCOMPARE(preview.size(), QSize(24, 24));
+        QCOMPARE(QColor(preview.pixel(12, 12)), QColor(10, 200, 30));
+    }
+
+    void featureTablesOpenThroughOgr()
+    {
+        const QString gpkg = m_host->writeGeoPackage("tables.gpkg", "Roads", 3, {"1"});
+        const QString table = m_host->writeGeoPackage("attributes.gpkg", "Owners", 0, {"1"});
+        QString shape = QDir(m_host->dir()).filePath("Parcels.shp");
+        {
+            QgsVectorLayer source(gpkg + "|layername=Roads", "Roads", "ogr");
+            QgsVectorFileWriter::SaveVectorOptions options;
+            options.driverName = "ESRI Shapefile";
+            QCOMPARE(QgsVectorFileWriter::writeAsVectorFormatV3(&source, shape, QgsProject::instance()->transformContext(),
+                                                                options),
+                     QgsVectorFileWriter::NoError);
+        }
+        QFile damaged(QDir(m_host->dir()).filePath("damaged.shp"));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(50, '\x7f'));
+        damaged.close();
+
+        struct Case
+        {
+            QString path;
+            bool opens;
+            int tableType;
+            QString name;
+            int layerType;
+        };
+        const Case cases[] = {
+            {shape, true, GXFeatureTable::TT_SHAPE, "Parcels", GXLayer::LT_POLYLINE},
+            {gpkg, true, GXFeatureTable::TT_SHAPE, "Roads", GXLayer::LT_POLYLINE},
+            {table, true, GXFeatureTable::TT_ATTRIBUTE, "Owners", GXLayer::LT_UNKNOWN},
+            {damaged.fileName(), false, 0, {}, 0},
+            {QDir(m_host->dir()).filePath("missing.shp"), false, 0, {}, 0},
+        };
+        for (const Case& c : cases) {
+            const GXRefPtr<GXFeatureTable> opened = VtOperateFeatureTable::openFeaturetable(c.path, GXString());
+            QVERIFY2(bool(opened) == c.opens, qPrintable(c.path));
+            if (!opened)
+                continue;
+            QCOMPARE(opened->GetTableType(), c.tableType);
+            QCOMPARE(opened->GetName().toQString(), c.name);
+            QCOMPARE(opened->GetLayerType(), c.layerType);
+            const GXRefPtr<GXFields> fields = opened->GetFields();
+            QVERIFY(fields->FindField(L"CODE") >= 0);
+        }
+    }
+
+    void unloadingTheHostTakesBackWhatItRegistered()
+    {
+        m_host->addLibrary("Symbols", {{0, "1101", Qt::red}});
+        openPanel(catalogue(captureClass("1101", "Well", 1, "Wells")));
+        activate("1101[Well]");
+        QVERIFY(m_host->qgisCanvas()->mapTool());
+        m_panel.reset();
+        m_host->destroyHost();
+        QVERIFY(!m_host->qgisCanvas()->mapTool());
+        QVERIFY(!GXCMDPool::GetInstance()->GetTool(L"VTObjects::GXToolSymbolicMapping"));
+        QVERIFY(GXStyleSystem::instance.GetStyleDBs().empty());
+        // The layer the activation made stays in the project.
+        QVERIFY(m_host->layerNamed("Wells"));
+    }
+
+private:
+    void openPanel(const QByteArray& content)
+    {
+        QFile file(QDir(m_host->templateFolder()).filePath("Qgis.xml"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        m_panel = std::make_unique<VTControlSymbolicMapping>(m_host->provider(), nullptr);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    }
+
+    void activate(const QString& text)
+    {
+        auto* tree = m_panel->findChild<QTreeView*>("treeView");
+        tree->expandAll();
+        auto* model = qobject_cast<QStandardItemModel*>(tree->model());
+        const QModelIndexList found =
+            model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY2(!found.isEmpty(), qPrintable(text));
+        const QPoint centre = tree->visualRect(found.first()).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, centre);
+    }
+
+    std::unique_ptr<QgisHostFixture> m_host;
+    std::unique_ptr<VTControlSymbolicMapping> m_panel;
+};
+
+int main(int argc, char** argv)
+{
+    tst_QgisHost test;
+    return hosttest::runQgisTest(argc, argv, &test);
+}
+
+#include "tst_qgishost.moc"
