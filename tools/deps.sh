@@ -3,7 +3,8 @@
 # any of them is missing. Run as root on Debian 12.
 set -euo pipefail
 packages=(cmake make g++ clang pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libshp-dev
-          libbenchmark-dev fonts-dejavu-core xauth)
+          libbenchmark-dev fonts-dejavu-core xauth
+          qgis libqgis-dev python3-qgis libgdal-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,16 +4,20 @@
 #include "QgisHostFixture.h"
 
 #include "VTControlSymbolicMapping.h"
+#include "VTMapCanvas.h"
 #include "VTObjects.h"
 #include "VTQgisHost.h"
 #include "VTQgisObjects.h"
 #include "VTSymbolUtils.h"
 #include "VtOperateFeatureTable.h"
 
+#include <qgsattributedialog.h>
 #include <qgscategorizedsymbolrenderer.h>
 #include <qgslayertree.h>
 #include <qgsmapcanvas.h>
 #include <qgsmaptool.h>
+#include <qgsmaptoolpan.h>
+#include <qgssettings.h>
 #include <qgsmaptopixel.h>
 #include <qgsproject.h>
 #include <qgssymbol.h>
@@ -21,7 +25,9 @@
 #include <qgsvectorlayer.h>
 
 #include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
@@ -221,6 +227,63 @@ private slots:
         QCOMPARE(int(feature.geometry().type()), geometryType);
         const QgsPointXY first = canvas->getCoordinateTransform()->toMapCoordinates(clicks.first());
         QVERIFY(feature.geometry().vertexAt(0).distance(QgsPoint(first)) < 5.0);
+    }
+
+    void attributeFormIsShownUnlessQgisSuppressesIt()
+    {
+        QgsSettings().setValue("qgis/digitizing/disable_enter_attribute_values_dialog", false);
+        m_host->addLibrary("Symbols", {{0, "1101", Qt::red}});
+        const QString path = m_host->writeGeoPackage("form.gpkg", "Target", 1, {});
+        auto* layer = new QgsVectorLayer(path + "|layername=Target", "Target", "ogr");
+        QgsProject::instance()->addMapLayer(layer);
+        openPanel(catalogue(captureClass("1101", "Well", 1, "Target")));
+        activate("1101[Well]");
+        QgsMapCanvas* canvas = m_host->qgisCanvas();
+        canvas->show();
+        QVERIFY(QTest::qWaitForWindowExposed(canvas));
+
+        // The form opens with the class's values; the user accepts it.
+        QString shownCode;
+        bool seen = false;
+        QTimer::singleShot(0, [&]() {
+            auto* dialog = qobject_cast<QgsAttributeDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            shownCode = dialog->feature()->attribute("CODE").toString();
+            dialog->accept();
+        });
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+        QVERIFY(seen);
+        QCOMPARE(shownCode, QStringLiteral("1101"));
+        QCOMPARE(layer->featureCount(), 1);
+
+        // Cancelled, nothing is added.
+        seen = false;
+        QTimer::singleShot(0, [&]() {
+            if (auto* dialog = qobject_cast<QgsAttributeDialog*>(QApplication::activeModalWidget())) {
+                seen = true;
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(120, 120));
+        QVERIFY(seen);
+        QCOMPARE(layer->featureCount(), 1);
+    }
+
+    void anotherQgisToolEndsTheSymbolicMappingTool()
+    {
+        m_host->addLibrary("Symbols", {{0, "1101", Qt::red}});
+        openPanel(catalogue(captureClass("1101", "Well", 1, "Wells")));
+        activate("1101[Well]");
+        QCOMPARE(m_host->host()->mapCanvas()->getMapTool(), m_host->host()->tool());
+        QgsMapToolPan pan(m_host->qgisCanvas());
+        m_host->qgisCanvas()->setMapTool(&pan);
+        QVERIFY(!m_host->host()->mapCanvas()->getMapTool());
+        // A new activation takes the canvas back.
+        activate("1101[Well]");
+        QCOMPARE(m_host->qgisCanvas()->mapTool(), m_host->host()->captureMapTool());
+        m_host->qgisCanvas()->unsetMapTool(m_host->host()->captureMapTool());
     }
 
     void previewsAreQgisSymbolPreviews()
