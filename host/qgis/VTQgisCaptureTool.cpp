@@ -56,28 +56,21 @@ VTQgisCaptureMapTool::VTQgisCaptureMapTool(GXQgisSymbolicMappingTool* owner, Qgs
     setObjectName(QStringLiteral("symbolicMappingCaptureTool"));
 }
 
-QgsVectorLayer* VTQgisCaptureMapTool::targetLayer() const { return m_target; }
-
-void VTQgisCaptureMapTool::setTargetLayer(QgsVectorLayer* layer)
-{
-    m_target = layer;
-    setLayer(layer);
-}
-
 // A symbolic-mapping user means to capture: the layer is put into editing
 // rather than the click refused.
 void VTQgisCaptureMapTool::cadCanvasReleaseEvent(QgsMapMouseEvent* event)
 {
-    if (m_target && !m_target->isEditable() && m_target->dataProvider()
-        && (m_target->dataProvider()->capabilities() & QgsVectorDataProvider::AddFeatures))
-        m_target->startEditing();
+    QgsVectorLayer* layer = currentVectorLayer();
+    if (layer && !layer->isEditable() && layer->dataProvider()
+        && (layer->dataProvider()->capabilities() & QgsVectorDataProvider::AddFeatures))
+        layer->startEditing();
     QgsMapToolDigitizeFeature::cadCanvasReleaseEvent(event);
 }
 
 void VTQgisCaptureMapTool::digitized(const QgsFeature& feature)
 {
-    if (m_owner && m_target)
-        m_owner->addFeature(m_target, feature);
+    if (QgsVectorLayer* layer = currentVectorLayer(); m_owner && layer)
+        m_owner->addFeature(layer, feature);
 }
 
 // ---------------------------------------------------------------------------
@@ -152,7 +145,6 @@ void GXQgisSymbolicMappingTool::retarget()
         if (m_hasCursor)
             m_mapTool->setCursor(m_cursor);
     }
-    m_mapTool->setTargetLayer(layer);
     if (canvas->mapTool() != m_mapTool)
         canvas->setMapTool(m_mapTool);
 }

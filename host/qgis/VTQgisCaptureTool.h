@@ -15,23 +15,25 @@ namespace VTObjects {
 
 class GXQgisSymbolicMappingTool;
 
-/// QGIS's feature digitizing on the class's layer: left clicks place a point
-/// or vertices, a right click finishes a line or polygon. Editing starts when
-/// needed; each new feature takes the attribute values handed to the tool.
+/// QGIS's feature digitizing on the current layer (the class's layer, which
+/// the activation made current): left clicks place a point or vertices, a
+/// right click finishes a line or polygon. Editing starts when needed; each new
+/// feature takes the attribute values handed to the tool.
+///
+/// The layer is never handed to QgsMapToolDigitizeFeature::setLayer: QGIS
+/// keeps that layer, and the one current before it, as plain pointers and
+/// uses them on deactivation, when either may already be gone.
 class VTQgisCaptureMapTool : public QgsMapToolDigitizeFeature
 {
 public:
     VTQgisCaptureMapTool(GXQgisSymbolicMappingTool* owner, QgsMapCanvas* canvas,
                          QgsAdvancedDigitizingDockWidget* cadDockWidget, CaptureMode mode);
     void cadCanvasReleaseEvent(QgsMapMouseEvent* event) override;
-    QgsVectorLayer* targetLayer() const;
-    void setTargetLayer(QgsVectorLayer* layer);
 
 private:
     void digitized(const QgsFeature& feature) override;
 
     GXQgisSymbolicMappingTool* m_owner;
-    QPointer<QgsVectorLayer> m_target;
 };
 
 /// The "VTObjects::GXToolSymbolicMapping" tool of the QGIS host.

@@ -71,6 +71,8 @@ QgisHostFixture::~QgisHostFixture()
     QDir(VTQgisHost::styleFolder()).removeRecursively();
 }
 
+void QgisHostFixture::destroyHost() { m_host.reset(); }
+
 VTMapInfoProvider* QgisHostFixture::provider() { return m_host->mapInfoProvider(); }
 VTMapCanvas* QgisHostFixture::canvas() { return m_host->mapCanvas(); }
 QString QgisHostFixture::templateFolder() { return VTQgisHost::templateFolder(); }

@@ -39,7 +39,7 @@ public:
     QgsMapCanvas* qgisCanvas() const { return m_canvas.get(); }
     VTQgisHost* host() const { return m_host.get(); }
     /// Takes the host down as a plug-in's unload does; the canvas stays.
-    void destroyHost() { m_host.reset(); }
+    void destroyHost();
     QgsVectorLayer* layerNamed(const QString& name) const;
     /// A GeoPackage in the fixture's folder holding one layer `dataset` of the
     /// type with fields CODE and NAME and the codes, one feature each.

@@ -286,6 +286,21 @@ private slots:
         m_host->qgisCanvas()->unsetMapTool(m_host->host()->captureMapTool());
     }
 
+    void removedClassLayerIsNotGivenBackToTheCanvas()
+    {
+        m_host->addLibrary("Symbols", {{0, "1101", Qt::red}});
+        openPanel(catalogue(captureClass("1101", "Well", 1, "Wells")));
+        activate("1101[Well]");
+        QgsVectorLayer* wells = m_host->layerNamed("Wells");
+        QCOMPARE(m_host->qgisCanvas()->currentLayer(), wells);
+        const quintptr gone = reinterpret_cast<quintptr>(wells);
+        QgsProject::instance()->removeMapLayer(wells);
+        QgsMapToolPan pan(m_host->qgisCanvas());
+        m_host->qgisCanvas()->setMapTool(&pan);
+        QVERIFY(reinterpret_cast<quintptr>(m_host->qgisCanvas()->currentLayer()) != gone);
+        m_host->qgisCanvas()->unsetMapTool(&pan);
+    }
+
     void previewsAreQgisSymbolPreviews()
     {
         m_host->addLibrary("Symbols", {{2, "3101", QColor(10, 200, 30)}});
