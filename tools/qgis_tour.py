@@ -246,6 +246,10 @@ class Tour:
         self.plugin_path = plugin
         self.check("panel dock is on the right",
                    iface.mainWindow().dockWidgetArea(self.panel()) == Qt.RightDockWidgetArea)
+        panels = [a.text() for a in iface.mainWindow().createPopupMenu().actions()]
+        # QGIS names each dock there after its title, followed by " Panel".
+        title = self.panel().windowTitle()
+        self.check("View > Panels lists the panel", any(t.startswith(title) for t in panels), panels)
         actions = self.menu_actions()
         if self.check("one Plugins menu entry", len(actions) == 1, len(actions)):
             yield from self.toggle_panel(actions[0])
