@@ -110,6 +110,8 @@ void VTSymbolicMappingPlugin::unload()
 // the host takes back its map tool, tool and style libraries.
 void VTSymbolicMappingPlugin::tearDown()
 {
+    if (!m_host)
+        return;
     disconnect(QgsProject::instance(), nullptr, this, nullptr);
     if (m_action) {
         m_iface->removePluginMenu(tr(kMenu), m_action);
