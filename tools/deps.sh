@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(cmake make g++ clang pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libshp-dev
           libbenchmark-dev fonts-dejavu-core xauth
-          qgis libqgis-dev python3-qgis libgdal-dev)
+          qgis libqgis-dev python3-qgis libgdal-dev
+          xvfb gdal-bin)  # QGIS's tour runs under xvfb-run; ogrinfo reads back its GeoPackage
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
