@@ -57,19 +57,6 @@ void VTSymbolicMappingPlugin::initGui()
                               sName, Qgis::MessageLevel::Info);
     createPanel();
     createMenuEntry();
-    // QGIS's digitizing tool, once given a layer, gives the canvas back the
-    // layer that was current before it, unguarded, when it is deactivated;
-    // that layer may be about to go (QGIS closes the project before it
-    // unloads plug-ins). The capture tool leaves the canvas first.
-    connect(QgsProject::instance(), qOverload<const QList<QgsMapLayer*>&>(&QgsProject::layersWillBeRemoved), this,
-            &VTSymbolicMappingPlugin::releaseCaptureTool);
-}
-
-void VTSymbolicMappingPlugin::releaseCaptureTool()
-{
-    QgsMapCanvas* canvas = m_iface->mapCanvas();
-    if (m_host && canvas && m_host->captureMapTool() && canvas->mapTool() == m_host->captureMapTool())
-        canvas->unsetMapTool(m_host->captureMapTool());
 }
 
 void VTSymbolicMappingPlugin::createPanel()

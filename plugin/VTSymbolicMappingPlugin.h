@@ -40,7 +40,6 @@ private:
 
     void createPanel();
     void createMenuEntry();
-    void releaseCaptureTool();
     void tearDown();
 
     QgisInterface* m_iface = nullptr;
