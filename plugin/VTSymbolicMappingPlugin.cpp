@@ -1,6 +1,7 @@
 #include "VTSymbolicMappingPlugin.h"
 
 #include "VTControlSymbolicMapping.h"
+#include "VTPluginMessages.h"
 #include "VTPluginSamples.h"
 #include "VTQgisHost.h"
 
@@ -48,6 +49,7 @@ void VTSymbolicMappingPlugin::initGui()
         QgsMessageLog::logMessage(tr("Copied the sample %1").arg(QDir::toNativeSeparators(file)), sName,
                                   Qgis::MessageLevel::Info);
 
+    m_messages = std::make_unique<VTPluginMessages>(sName, m_iface->messageBar());
     m_host = std::make_unique<VTQgisHost>(QgsProject::instance(), m_iface->mapCanvas(), m_iface->cadDockWidget(),
                                           m_iface);
     const int libraries = m_host->loadStyleLibraries(VTQgisHost::styleFolder());
@@ -109,6 +111,7 @@ void VTSymbolicMappingPlugin::tearDown()
         delete m_panel;
     }
     m_host.reset();
+    m_messages.reset();
 }
 
 // The entry points QGIS resolves by name in a C++ plug-in library; they are

@@ -10,6 +10,7 @@
 class QAction;
 class QgisInterface;
 class VTControlSymbolicMapping;
+class VTPluginMessages;
 class VTQgisHost;
 
 /// The QGIS plug-in: docks the symbolic-mapping panel in QGIS's main window
@@ -43,6 +44,7 @@ private:
     void tearDown();
 
     QgisInterface* m_iface = nullptr;
+    std::unique_ptr<VTPluginMessages> m_messages;
     std::unique_ptr<VTQgisHost> m_host;
     QPointer<VTControlSymbolicMapping> m_panel;
     QPointer<QAction> m_action;
