@@ -203,7 +203,9 @@ int main(int argc, char** argv)
         }
         {
             Group group(children);
-            QObject::connect(&group.model, &QStandardItemModel::itemChanged, &group.model, &propagateCheckState);
+            VTCheckStatePropagation propagation;
+            QObject::connect(&group.model, &QStandardItemModel::itemChanged, &group.model,
+                             [&propagation](QStandardItem* item) { propagation.itemChanged(item); });
             if (!measure(group, 15, fast)) {
                 std::printf("propagation reached unexpected states\n");
                 return 1;

@@ -12,7 +12,7 @@
 namespace {
 
 // How many children of one parent are in each state; other values count as
-// neither, as they do for the sibling rule.
+// neither.
 struct SiblingTally
 {
     int partial = 0;
@@ -29,13 +29,29 @@ struct SiblingTally
             unchecked += delta;
     }
 
+    // Once mixed, no further child can change the group's state.
+    bool mixed() const { return partial > 0 || (checked > 0 && unchecked > 0); }
+
     Qt::CheckState state() const
     {
-        if (partial > 0 || (checked > 0 && unchecked > 0))
+        if (mixed())
             return Qt::PartiallyChecked;
         return unchecked == 0 ? Qt::Checked : Qt::Unchecked;
     }
 };
+
+SiblingTally tallyChildren(const QStandardItem* parent, bool stopWhenMixed)
+{
+    SiblingTally tally;
+    for (int row = 0; row < parent->rowCount(); ++row) {
+        if (const QStandardItem* child = parent->child(row)) {
+            tally.add(child->checkState(), 1);
+            if (stopWhenMixed && tally.mixed())
+                break;
+        }
+    }
+    return tally;
+}
 
 // splitmix64's finaliser: spreads an item and a state over the whole word.
 quint64 mix(quint64 value)
@@ -45,28 +61,27 @@ quint64 mix(quint64 value)
     return value ^ (value >> 31);
 }
 
-SiblingTally tallyChildren(const QStandardItem* parent)
+// What the model compares before it reports a change: a stored value of
+// another type, or none at all, differs from every state.
+quint64 storedState(const QVariant& value)
 {
-    SiblingTally tally;
-    for (int row = 0; row < parent->rowCount(); ++row) {
-        if (const QStandardItem* child = parent->child(row))
-            tally.add(child->checkState(), 1);
-    }
-    return tally;
+    if (!value.isValid())
+        return ~quint64(0);
+    return quint64(value.userType()) << 32 | quint32(value.toInt());
 }
+
+} // namespace
 
 // One propagation lasts from the first reported change until the last
 // re-entry it caused has returned. Each state it sets is still reported by the
-// model and comes back through propagateCheckState, in the same order and at
-// the same moment as the rules expect; only the sibling counts are shared.
-class Propagation
+// model and comes back through itemChanged, in the same order and at the same
+// moment as the rules expect; only the sibling counts are shared.
+class VTCheckStatePropagation::Run
 {
 public:
-    Propagation() { s_running = this; }
-    ~Propagation() { s_running = nullptr; }
-    Q_DISABLE_COPY(Propagation)
-
-    static Propagation* running() { return s_running; }
+    explicit Run(VTCheckStatePropagation& owner) : m_owner(owner) { m_owner.m_running = this; }
+    ~Run() { m_owner.m_running = nullptr; }
+    Q_DISABLE_COPY(Run)
 
     void reported(QStandardItem* item)
     {
@@ -85,11 +100,6 @@ public:
     {
         if (!item || !item->isCheckable())
             return;
-        // Around a node the rules may not change (a non-checkable group whose
-        // state contradicts its subtree) they can undo each other for ever. A
-        // re-entry for an item while the tree is exactly as it was when an
-        // enclosing call for that item began would repeat that call without
-        // end; it is dropped instead of exhausting the stack.
         const Visit visit(item, m_trail);
         if (std::find(m_active.cbegin(), m_active.cend(), visit) != m_active.cend())
             return;
@@ -138,13 +148,13 @@ private:
         if (known != m_tallies.constEnd())
             return known->state();
         // A group asked about once (a single click on a leaf) is scanned the
-        // short way, stopping at the first mix; a group asked about again is
-        // being filled child by child and is worth counting.
+        // short way; a group asked about again is being filled child by child
+        // and is worth counting.
         if (!m_scanned.contains(parent)) {
             m_scanned.insert(parent);
-            return siblingCheckState(node);
+            return tallyChildren(parent, true).state();
         }
-        return m_tallies.insert(parent, tallyChildren(parent))->state();
+        return m_tallies.insert(parent, tallyChildren(parent, false))->state();
     }
 
     void assign(QStandardItem* item, Qt::CheckState state)
@@ -170,18 +180,9 @@ private:
         m_assigning = outer;
     }
 
-    // What the model compares before it reports a change: a stored value of
-    // another type, or none at all, differs from every state.
-    static quint64 storedState(const QVariant& value)
-    {
-        if (!value.isValid())
-            return ~quint64(0);
-        return quint64(value.userType()) << 32 | quint32(value.toInt());
-    }
-
     using Visit = QPair<const QStandardItem*, quint64>;
 
-    static Propagation* s_running;
+    VTCheckStatePropagation& m_owner;
     // The check states this propagation has changed, hashed so that equal
     // trees give equal trails.
     quint64 m_trail = 0;
@@ -193,29 +194,38 @@ private:
     QStandardItem* m_assigning = nullptr;
 };
 
-Propagation* Propagation::s_running = nullptr;
-
-template <typename Step>
-void runPropagation(Step step)
+void VTCheckStatePropagation::itemChanged(QStandardItem* item)
 {
-    if (Propagation* running = Propagation::running()) {
-        step(*running);
+    if (m_running) {
+        m_running->reported(item);
         return;
     }
-    Propagation propagation;
-    step(propagation);
+    Run run(*this);
+    run.itemChanged(item);
 }
 
-} // namespace
-
-void propagateCheckState(QStandardItem* item)
+void VTCheckStatePropagation::updateParentCheckState(QStandardItem* node)
 {
-    if (Propagation* running = Propagation::running()) {
-        running->reported(item);
+    if (!node)
+        return;
+    if (m_running) {
+        m_running->updateParents(node);
         return;
     }
-    Propagation propagation;
-    propagation.itemChanged(item);
+    Run run(*this);
+    run.updateParents(node);
+}
+
+void VTCheckStatePropagation::setSubtreeCheckState(QStandardItem* node, Qt::CheckState state)
+{
+    if (!node)
+        return;
+    if (m_running) {
+        m_running->setSubtree(node, state);
+        return;
+    }
+    Run run(*this);
+    run.setSubtree(node, state);
 }
 
 Qt::CheckState siblingCheckState(QStandardItem* node)
@@ -225,33 +235,5 @@ Qt::CheckState siblingCheckState(QStandardItem* node)
     const QStandardItem* parent = node->parent();
     if (!parent)
         return node->checkState();
-    int checked = 0;
-    int unchecked = 0;
-    for (int row = 0; row < parent->rowCount(); ++row) {
-        const QStandardItem* child = parent->child(row);
-        if (!child)
-            continue;
-        const Qt::CheckState state = child->checkState();
-        if (state == Qt::PartiallyChecked)
-            return Qt::PartiallyChecked;
-        if (state == Qt::Checked)
-            ++checked;
-        else if (state == Qt::Unchecked)
-            ++unchecked;
-        if (checked > 0 && unchecked > 0)
-            return Qt::PartiallyChecked;
-    }
-    return unchecked == 0 ? Qt::Checked : Qt::Unchecked;
-}
-
-void updateParentCheckState(QStandardItem* node)
-{
-    if (node)
-        runPropagation([node](Propagation& propagation) { propagation.updateParents(node); });
-}
-
-void setSubtreeCheckState(QStandardItem* node, Qt::CheckState state)
-{
-    if (node)
-        runPropagation([node, state](Propagation& propagation) { propagation.setSubtree(node, state); });
+    return tallyChildren(parent, true).state();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TemplateInfo.h"
+#include "VTCheckStatePropagation.h"
 #include "VTSymbolicField.h"
 
 #include <QDialog>
@@ -96,4 +97,5 @@ private:
     QString m_templatePath;
     QString m_symbolDb;
     bool m_modified = false;
+    VTCheckStatePropagation m_checkStates;
 };

@@ -2,7 +2,6 @@
 #include "ui_VTSymbolicManagerBase.h"
 
 #include "VTNumbering.h"
-#include "VTCheckStatePropagation.h"
 #include "VTSymbolicFeature.h"
 
 #include <QAction>
@@ -205,5 +204,5 @@ void VTSymbolicManager::onCurrentChanged(QModelIndex current, QModelIndex /*prev
 
 void VTSymbolicManager::onItemChanged(QStandardItem* item)
 {
-    propagateCheckState(item);
+    m_checkStates.itemChanged(item);
 }

@@ -126,9 +126,22 @@ private:
     QVector<QPair<QStandardItem*, QVector<qint64>>> m_active;
 };
 
-void connectPropagation(QStandardItemModel* model)
+// The model's propagation, kept as long as the model and fed its item changes
+// as the manager feeds its own.
+class PropagationOf : public QObject
 {
-    QObject::connect(model, &QStandardItemModel::itemChanged, model, &propagateCheckState);
+public:
+    explicit PropagationOf(QStandardItemModel* model) : QObject(model)
+    {
+        connect(model, &QStandardItemModel::itemChanged, this,
+                [this](QStandardItem* item) { propagation.itemChanged(item); });
+    }
+    VTCheckStatePropagation propagation;
+};
+
+VTCheckStatePropagation& connectPropagation(QStandardItemModel* model)
+{
+    return (new PropagationOf(model))->propagation;
 }
 
 QStandardItem* addNode(QStandardItemModel* model, QStandardItem* parent, Qt::CheckState state = Qt::Unchecked,
@@ -399,11 +412,11 @@ private slots:
         QStandardItem* root = addNode(&model, nullptr, Qt::Checked);
         QStandardItem* group = addNode(&model, root, Qt::Checked, false);
         QStandardItem* leaf = addNode(&model, group, Qt::Checked);
-        connectPropagation(&model);
+        VTCheckStatePropagation& propagation = connectPropagation(&model);
 
-        propagateCheckState(nullptr);
-        updateParentCheckState(nullptr);
-        setSubtreeCheckState(nullptr, Qt::Checked);
+        propagation.itemChanged(nullptr);
+        propagation.updateParentCheckState(nullptr);
+        propagation.setSubtreeCheckState(nullptr, Qt::Checked);
         group->setCheckState(Qt::Unchecked);
         QCOMPARE(root->checkState(), Qt::Checked);
         QCOMPARE(leaf->checkState(), Qt::Checked);
@@ -470,13 +483,15 @@ private slots:
             LiteralCheckRules rules(&plainModel);
             QStandardItemModel fastModel;
             const QVector<QStandardItem*> fast = buildTree(&fastModel, nodes);
-            connectPropagation(&fastModel);
+            VTCheckStatePropagation& propagation = connectPropagation(&fastModel);
 
             for (int c = 0; c < clicks.size(); ++c) {
                 const int endlessBefore = rules.endlessReentries;
                 apply(clicks[c], plain[clicks[c].node], [&](QStandardItem* item) { rules.updateParentCheckState(item); },
                       [&](QStandardItem* item, Qt::CheckState state) { rules.setSubtreeCheckState(item, state); });
-                apply(clicks[c], fast[clicks[c].node], &updateParentCheckState, &setSubtreeCheckState);
+                apply(clicks[c], fast[clicks[c].node],
+                      [&](QStandardItem* item) { propagation.updateParentCheckState(item); },
+                      [&](QStandardItem* item, Qt::CheckState state) { propagation.setSubtreeCheckState(item, state); });
                 for (int i = 0; i < nodes.size(); ++i) {
                     if (storedCheckValue(plain[i]->data(Qt::CheckStateRole))
                         != storedCheckValue(fast[i]->data(Qt::CheckStateRole)))
