@@ -91,13 +91,8 @@ int main(int argc, char** argv)
 
     VTControlSymbolicMapping panel(&provider, nullptr);
     VTControlSymbolicMappingTestAccess access(&panel);
-    auto* group = new QActionGroup(&panel);
-    QAction* action = group->addAction(QStringLiteral("Big"));
-    action->setCheckable(true);
-    action->setChecked(true);
-    access.templateGroup() = group;
-    access.templateFiles().insert(QStringLiteral("Big"), QStringLiteral("/big.xml"));
-    access.templateInfos().insert(QStringLiteral("/big.xml"), TemplateInfo{QStringLiteral("Big"), QStringLiteral("Symbols")});
+    access.templates()->add(QStringLiteral("Big"), QStringLiteral("/big.xml"),
+                            TemplateInfo{QStringLiteral("Big"), QStringLiteral("Symbols")});
     VTSymbolicFeature record;
     record.code = QStringLiteral("V1");
     record.name = QStringLiteral("Class");

@@ -55,13 +55,8 @@ int main(int argc, char** argv)
 
     VTControlSymbolicMapping panel(nullptr, nullptr);
     VTControlSymbolicMappingTestAccess access(&panel);
-    auto* group = new QActionGroup(&panel);
-    QAction* action = group->addAction(QStringLiteral("Big"));
-    action->setCheckable(true);
-    action->setChecked(true);
-    access.templateGroup() = group;
-    access.templateFiles().insert(QStringLiteral("Big"), QStringLiteral("/big.xml"));
-    access.templateInfos().insert(QStringLiteral("/big.xml"), TemplateInfo{QStringLiteral("Big"), QStringLiteral("Symbols")});
+    access.templates()->add(QStringLiteral("Big"), QStringLiteral("/big.xml"),
+                            TemplateInfo{QStringLiteral("Big"), QStringLiteral("Symbols")});
 
     QStandardItem* empty = featureItem(QStringLiteral("none"), 1);
     QStandardItem* big = featureItem(QStringLiteral("S0"), 1);

@@ -87,7 +87,7 @@ private:
     // user wanted them saved and they were not (a blank template name or a
     // file that could not be written, warned either way).
     bool saveIfWanted(const QString& title);
-    void updateOpenTemplate(const QString& savedName);
+    void updateOpenTemplate(const TemplateInfo& saved);
     void warnNameEmpty(const QString& title);
     void warnNotWritten(const QString& title, const QString& path);
 

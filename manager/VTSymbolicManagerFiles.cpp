@@ -3,9 +3,8 @@
 
 #include "VTApplication.h"
 #include "VTControlSymbolicMapping.h"
+#include "VTTemplateRegistry.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -93,39 +92,18 @@ bool VTSymbolicManager::saveTemplate()
     // otherwise its tree and menu would disagree with the disk.
     if (!m_panel->writeXml(m_model, info, m_templatePath))
         return false;
-
-    const auto entry = m_panel->m_templateInfos.find(m_templatePath);
-    if (entry != m_panel->m_templateInfos.end()) {
-        entry->name = info.name;
-        entry->symbolDb = info.symbolDb;
-    }
-    updateOpenTemplate(info.name);
+    updateOpenTemplate(info);
     return true;
 }
 
-void VTSymbolicManager::updateOpenTemplate(const QString& savedName)
+void VTSymbolicManager::updateOpenTemplate(const TemplateInfo& saved)
 {
-    QAction* checked = m_panel->m_templateGroup ? m_panel->m_templateGroup->checkedAction() : nullptr;
-    if (!checked)
+    VTTemplateRegistry* templates = m_panel->m_templates;
+    templates->setHeader(m_templatePath, saved);
+    if (templates->checkedPath() != m_templatePath)
         return;
-    const QString oldName = checked->text();
-    const auto file = m_panel->m_templateFiles.constFind(oldName);
-    if (file == m_panel->m_templateFiles.constEnd() || *file != m_templatePath)
-        return;
-
     m_panel->readXml(m_panel->m_model, m_templatePath, false);
-
-    if (savedName == oldName)
-        return;
-    const QList<QAction*> actions = m_panel->m_templateGroup->actions();
-    for (const QAction* action : actions) {
-        if (action->objectName() == savedName)
-            return;
-    }
-    checked->setText(savedName);
-    checked->setObjectName(savedName);
-    m_panel->m_templateFiles.remove(oldName);
-    m_panel->m_templateFiles.insert(savedName, m_templatePath);
+    templates->renameChecked(saved.name);
 }
 
 void VTSymbolicManager::onNewTemplate()

@@ -2,6 +2,7 @@
 #include "ui_VTControlSymbolicMappingBase.h"
 
 #include "VTApplication.h"
+#include "VTTemplateRegistry.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -44,6 +45,7 @@ void VTControlSymbolicMapping::initUi()
     ui->treeView->setModel(m_model);
     connectFindStateToTree();
     connectPaletteToTree();
+    m_templates = new VTTemplateRegistry(this);
     scanTemplateFolder();
 }
 

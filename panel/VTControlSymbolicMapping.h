@@ -13,14 +13,13 @@
 #include <QString>
 
 class QAction;
-class QActionGroup;
-class QMenu;
 class QPoint;
 class QStandardItem;
 class QStandardItemModel;
 class VTMapInfoProvider;
 class VTSymbolicFeature;
 class VTSymbolicManager;
+class VTTemplateRegistry;
 
 namespace VTObjects {
 class GXFeatureLayer;
@@ -73,7 +72,6 @@ private:
     static QString templateFolder();
     void scanTemplateFolder();
     void createTemplatesMenu();
-    void addTemplateAction(const QString& name);
     static QString newTemplateName(const QString& folder);
 
     // Search.
@@ -103,11 +101,7 @@ private:
     VTMapInfoProvider* m_mapInfoProvider;
     QMap<int, QIcon> m_geometryIcons;
     QStandardItemModel* m_model = nullptr;
-    QMenu* m_templateMenu = nullptr;
-    QAction* m_separatorAction = nullptr;
-    QActionGroup* m_templateGroup = nullptr;
-    QMap<QString, QString> m_templateFiles;
-    QMap<QString, TemplateInfo> m_templateInfos;
+    VTTemplateRegistry* m_templates = nullptr;
     QList<QStandardItem*> m_findResults;
     QString m_findKeyword;
     int m_findPos = -1;

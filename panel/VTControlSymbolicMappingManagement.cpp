@@ -2,9 +2,9 @@
 #include "ui_VTControlSymbolicMappingBase.h"
 
 #include "VTSymbolicManager.h"
+#include "VTTemplateRegistry.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCursor>
 #include <QMenu>
 #include <QStandardItem>
@@ -13,10 +13,7 @@
 
 void VTControlSymbolicMapping::onManagementTemplate()
 {
-    QAction* checked = m_templateGroup ? m_templateGroup->checkedAction() : nullptr;
-    if (!checked)
-        return;
-    const QString path = m_templateFiles.value(checked->text());
+    const QString path = m_templates->checkedPath();
     if (path.isEmpty())
         return;
 

@@ -3,10 +3,10 @@
 
 #include "VTStyleButton.h"
 #include "VTSymbolicFeature.h"
+#include "VTTemplateRegistry.h"
 
 #include "GXStyle.h"
 
-#include <QActionGroup>
 #include <QGridLayout>
 #include <QStandardItemModel>
 
@@ -45,13 +45,7 @@ void collectGroupItems(QStandardItem* item, QList<QStandardItem*>& items)
 
 } // namespace
 
-QString VTControlSymbolicMapping::openSymbolDbName() const
-{
-    const QAction* checked = m_templateGroup ? m_templateGroup->checkedAction() : nullptr;
-    if (!checked)
-        return QString();
-    return m_templateInfos.value(m_templateFiles.value(checked->text())).symbolDb;
-}
+QString VTControlSymbolicMapping::openSymbolDbName() const { return m_templates->checkedHeader().symbolDb; }
 
 GXRefPtr<GXStyleDB> VTControlSymbolicMapping::findSymbolLibrary(const QString& name)
 {

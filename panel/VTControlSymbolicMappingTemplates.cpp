@@ -4,10 +4,10 @@
 #include "VTApplication.h"
 #include "VTNumbering.h"
 #include "VTSymbolicFeature.h"
+#include "VTTemplateRegistry.h"
 #include "VTTemplateXml.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -43,74 +43,39 @@ void VTControlSymbolicMapping::scanTemplateFolder()
         const TemplateInfo info = readTemplateInfo(path);
         if (info.name.isEmpty())
             continue;
-        m_templateFiles.insert(info.name, path);
-        m_templateInfos.insert(path, info);
+        m_templates->enterFound(path, info);
     }
 }
 
 void VTControlSymbolicMapping::createTemplatesMenu()
 {
-    m_templateMenu = new QMenu(ui->toolButton);
-    m_templateGroup = new QActionGroup(this);
-    m_templateGroup->setExclusive(true);
-
-    auto* importAction = new QAction(tr("Import"), m_templateMenu);
-    auto* newAction = new QAction(tr("New"), m_templateMenu);
-    auto* deleteAction = new QAction(tr("Delete"), m_templateMenu);
-    auto* managementAction = new QAction(tr("Management"), m_templateMenu);
+    auto* menu = new QMenu(ui->toolButton);
+    auto* importAction = new QAction(tr("Import"), menu);
+    auto* newAction = new QAction(tr("New"), menu);
+    auto* deleteAction = new QAction(tr("Delete"), menu);
+    auto* managementAction = new QAction(tr("Management"), menu);
     connect(importAction, SIGNAL(triggered(bool)), this, SLOT(onImportTemplate()));
     connect(newAction, SIGNAL(triggered(bool)), this, SLOT(onNewTemplate()));
     connect(deleteAction, SIGNAL(triggered(bool)), this, SLOT(onDeleteTemplate()));
     connect(managementAction, SIGNAL(triggered(bool)), this, SLOT(onManagementTemplate()));
-    m_templateMenu->addAction(importAction);
-    m_templateMenu->addAction(newAction);
-    m_templateMenu->addAction(deleteAction);
-    m_templateMenu->addAction(managementAction);
+    menu->addAction(importAction);
+    menu->addAction(newAction);
+    menu->addAction(deleteAction);
+    menu->addAction(managementAction);
 
-    m_separatorAction = new QAction(m_templateMenu);
-    m_separatorAction->setSeparator(true);
-    if (!m_templateFiles.isEmpty())
-        m_templateMenu->addAction(m_separatorAction);
-
-    QAction* firstTemplate = nullptr;
-    for (auto it = m_templateFiles.cbegin(); it != m_templateFiles.cend(); ++it) {
-        auto* action = new QAction(it.key(), m_templateMenu);
-        action->setObjectName(it.key());
-        action->setCheckable(true);
-        if (!firstTemplate) {
-            action->setChecked(true);
-            firstTemplate = action;
-        }
-        m_templateGroup->addAction(action);
-        m_templateMenu->addAction(action);
-    }
-
-    connect(m_templateGroup, SIGNAL(triggered(QAction*)), this, SLOT(onTemplateTriggered(QAction*)));
-    ui->toolButton->setMenu(m_templateMenu);
+    QAction* firstTemplate = m_templates->fillMenu(menu);
+    connect(m_templates->templateGroup(), SIGNAL(triggered(QAction*)), this, SLOT(onTemplateTriggered(QAction*)));
+    ui->toolButton->setMenu(menu);
 
     if (firstTemplate)
         onTemplateTriggered(firstTemplate);
-}
-
-void VTControlSymbolicMapping::addTemplateAction(const QString& name)
-{
-    auto* action = new QAction(name, m_templateMenu);
-    action->setObjectName(name);
-    action->setCheckable(true);
-    action->setChecked(true);
-    if (QAction* checked = m_templateGroup->checkedAction())
-        checked->setChecked(false);
-    else
-        m_templateMenu->addAction(m_separatorAction);
-    m_templateGroup->addAction(action);
-    m_templateMenu->addAction(action);
 }
 
 void VTControlSymbolicMapping::onTemplateTriggered(QAction* action)
 {
     if (!action)
         return;
-    readXml(m_model, m_templateFiles.value(action->text()), false);
+    readXml(m_model, m_templates->pathOf(action), false);
 }
 
 QString VTControlSymbolicMapping::newTemplateName(const QString& folder)
@@ -167,10 +132,7 @@ void VTControlSymbolicMapping::onNewTemplate()
 
     m_model->removeRows(0, m_model->rowCount());
     m_model->appendRow(draft.takeRow(0));
-
-    addTemplateAction(name);
-    m_templateFiles.insert(name, path);
-    m_templateInfos.insert(path, info);
+    m_templates->add(name, path, info);
 
     ui->treeView->setCurrentIndex(item->index());
 }
@@ -184,7 +146,7 @@ void VTControlSymbolicMapping::onImportTemplate()
     if (path.isEmpty())
         return;
 
-    if (m_templateFiles.values().contains(path)) {
+    if (m_templates->listsFile(path)) {
         QMessageBox box(QMessageBox::Information, tr("Import template"), tr("The template already exits."),
                         QMessageBox::Close, this);
         box.button(QMessageBox::Close)->setText(tr("Close"));
@@ -196,25 +158,13 @@ void VTControlSymbolicMapping::onImportTemplate()
     if (info.name.isEmpty())
         return;
 
-    QString name = info.name;
-    for (int suffix = 1; m_templateFiles.contains(name); ++suffix)
-        name = info.name + QString::number(suffix);
-
-    m_templateFiles.insert(name, path);
-    m_templateInfos.insert(path, info);
-    addTemplateAction(name);
+    m_templates->add(m_templates->freeName(info.name), path, info);
 }
 
 void VTControlSymbolicMapping::onDeleteTemplate()
 {
-    QAction* action = m_templateGroup->checkedAction();
-    if (!action)
+    if (m_templates->checkedPath().isEmpty())
         return;
-    const QString name = action->text();
-    const QString path = m_templateFiles.value(name);
-    if (path.isEmpty())
-        return;
-
     QMessageBox box(QMessageBox::Warning, tr("Delete template"),
                     tr("The template cannot be restored after deletion.") + QLatin1Char('\n') +
                         tr("Are you sure to delete it?"),
@@ -224,20 +174,11 @@ void VTControlSymbolicMapping::onDeleteTemplate()
     if (box.exec() != QMessageBox::Ok)
         return;
 
-    m_templateGroup->removeAction(action);
-    const QList<QAction*> remaining = m_templateGroup->actions();
-    if (remaining.isEmpty()) {
+    // The entry added last opens in place of the deleted one.
+    const std::optional<QString> next = m_templates->removeChecked();
+    if (next)
+        readXml(m_model, *next, false);
+    else
         m_model->removeRows(0, m_model->rowCount());
-    } else {
-        remaining.last()->setChecked(true);
-        onTemplateTriggered(remaining.last());
-    }
-
     removePalette();
-
-    m_templateMenu->removeAction(action);
-    m_templateInfos.remove(path);
-    m_templateFiles.remove(name);
-    if (m_templateFiles.isEmpty())
-        m_templateMenu->removeAction(m_separatorAction);
 }

@@ -640,13 +640,8 @@ private:
 
     void openTemplate(const QString& symbolDb, bool checked = true)
     {
-        auto* group = new QActionGroup(m_panel.get());
-        QAction* action = group->addAction("Roads");
-        action->setCheckable(true);
-        action->setChecked(checked);
-        access().templateGroup() = group;
-        access().templateFiles().insert("Roads", "/templates/roads.xml");
-        access().templateInfos().insert("/templates/roads.xml", TemplateInfo{"Roads", symbolDb});
+        QAction* entry = access().templates()->add("Roads", "/templates/roads.xml", TemplateInfo{"Roads", symbolDb});
+        entry->setChecked(checked);
     }
 
     static VTSymbolicFeature record(const QString& code, const QString& name, const QString& dataset, int type)

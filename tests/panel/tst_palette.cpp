@@ -316,14 +316,10 @@ private:
 
     void openTemplate(const QString& symbolDb, bool checked = true)
     {
-        VTControlSymbolicMappingTestAccess access(m_panel.get());
-        auto* group = new QActionGroup(m_panel.get());
-        QAction* action = group->addAction("Roads");
-        action->setCheckable(true);
-        action->setChecked(checked);
-        access.templateGroup() = group;
-        access.templateFiles().insert("Roads", "/templates/roads.xml");
-        access.templateInfos().insert("/templates/roads.xml", TemplateInfo{"Roads", symbolDb});
+        QAction* entry = VTControlSymbolicMappingTestAccess(m_panel.get())
+                             .templates()
+                             ->add("Roads", "/templates/roads.xml", TemplateInfo{"Roads", symbolDb});
+        entry->setChecked(checked);
     }
 
     GXRefPtr<GXStyleDB> openTemplateWithLibrary(const QString& name)

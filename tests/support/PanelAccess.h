@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VTControlSymbolicMapping.h"
+#include "VTTemplateRegistry.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -13,11 +14,12 @@ struct VTControlSymbolicMappingTestAccess
     VTControlSymbolicMapping* p;
 
     QStandardItemModel*& model() const { return p->m_model; }
-    QMenu*& templateMenu() const { return p->m_templateMenu; }
-    QAction*& separatorAction() const { return p->m_separatorAction; }
-    QActionGroup*& templateGroup() const { return p->m_templateGroup; }
-    QMap<QString, QString>& templateFiles() const { return p->m_templateFiles; }
-    QMap<QString, TemplateInfo>& templateInfos() const { return p->m_templateInfos; }
+    VTTemplateRegistry* templates() const { return p->m_templates; }
+    QMenu* templateMenu() const { return templates()->templateMenu(); }
+    QAction* separatorAction() const { return templates()->separatorAction(); }
+    QActionGroup* templateGroup() const { return templates()->templateGroup(); }
+    const QMap<QString, QString>& templateFiles() const { return templates()->templateFiles(); }
+    const QMap<QString, TemplateInfo>& templateInfos() const { return templates()->templateInfos(); }
     QMap<int, QIcon>& geometryIcons() const { return p->m_geometryIcons; }
     QList<QStandardItem*>& findResults() const { return p->m_findResults; }
     QString& findKeyword() const { return p->m_findKeyword; }
