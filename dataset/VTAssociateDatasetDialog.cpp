@@ -76,7 +76,7 @@ void VTAssociateDatasetDialog::onDatasetCurrentChanged(QModelIndex current, QMod
     if (!current.isValid())
         return;
 
-    const GXRefPtr<GXFeatureLayer> layer = m_layerTable[current.data(Qt::DisplayRole).toString()];
+    const GXRefPtr<GXFeatureLayer> layer = m_layerTable.value(current.data(Qt::DisplayRole).toString());
     const GXRefPtr<GXFields> fields = layer ? layer->GetFields() : nullptr;
     if (!fields)
         return;

@@ -2,6 +2,7 @@
 
 #include "VTAssociateDatasetDialog.h"
 #include "VTControlSymbolicMapping.h"
+#include "VTDatasetName.h"
 #include "VTSymbolicFeature.h"
 
 #include "GXMap.h"
@@ -16,9 +17,6 @@
 using namespace VTObjects;
 
 namespace {
-
-// The host's class name of in-memory layers, which have no table of their own.
-const QString MemoryLayerClass = QStringLiteral("GXMemoryFeatureLayer");
 
 void collectChecked(QStandardItem* parent, QList<QStandardItem*>& checked)
 {
@@ -67,13 +65,6 @@ QList<VTSymbolicField> acceptedFieldsOf(const GXFields& fields, const QString& r
     return accepted;
 }
 
-QString storedDatasetName(const GXFeatureLayer& layer)
-{
-    if (layer.GetClassNameStr().toQString().compare(MemoryLayerClass, Qt::CaseInsensitive) == 0)
-        return layer.GetLayerName().toQString();
-    return layer.GetTableName().toQString();
-}
-
 } // namespace
 
 QList<QStandardItem*> collectCheckedItems(QStandardItemModel* model)
@@ -106,7 +97,7 @@ void VTSymbolicManager::onDataset()
 
     int renderEntry = -1;
     const QList<VTSymbolicField> accepted = acceptedFieldsOf(*fields, renderField, &renderEntry);
-    const QString datasetName = storedDatasetName(*layer);
+    const QString datasetName = datasetNameOf(*layer).toQString();
     const int type = layer->GetLayerType();
 
     for (QStandardItem* item : checked) {
@@ -120,7 +111,7 @@ void VTSymbolicManager::onDataset()
         setFeatureOf(item, feature);
         // Group nodes and top-level nodes keep the icons the tree gave them.
         if (item->parent() && !item->hasChildren())
-            item->setIcon(m_panel->m_geometryIcons[type]);
+            item->setIcon(m_panel->m_geometryIcons.value(type));
     }
 
     m_modified = true;

@@ -1,14 +1,13 @@
 #include "VTSymbolicManager.h"
 #include "ui_VTSymbolicManagerBase.h"
 
+#include "VTConfirmDeletion.h"
 #include "VTNumbering.h"
 #include "VTSymbolicFeature.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QItemSelectionModel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -107,13 +106,10 @@ void VTSymbolicManager::onDeleteNode()
     if (!node)
         return;
 
-    QMessageBox box(QMessageBox::Warning, tr("Delete node"),
-                    tr("The node cannot be restored after deletion.") + QLatin1Char('\n')
-                        + tr("Are you sure to delete it?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box.button(QMessageBox::Ok)->setText(tr("Delete"));
-    box.button(QMessageBox::Cancel)->setText(tr("Cancel"));
-    if (box.exec() != QMessageBox::Ok)
+    if (!confirmDeletion(this, tr("Delete node"),
+                         tr("The node cannot be restored after deletion.") + QLatin1Char('\n')
+                             + tr("Are you sure to delete it?"),
+                         tr("Delete"), tr("Cancel")))
         return;
 
     // The selection model moves the current index while the row goes; the

@@ -1,6 +1,7 @@
 #include "VTControlSymbolicMapping.h"
 #include "ui_VTControlSymbolicMappingBase.h"
 
+#include "VTDatasetName.h"
 #include "VTStyleButton.h"
 #include "VTSymbolicFeature.h"
 
@@ -23,14 +24,6 @@ const wchar_t* const kOtherValues = L"<all other values>";
 
 GXTool* mappingTool() { return GXCMDPool::GetInstance()->GetTool(GXString(kToolName)); }
 
-bool isMemoryLayer(const GXFeatureLayer& layer)
-{
-    return layer.GetClassNameStr().toQString().compare(QLatin1String("GXMemoryFeatureLayer"), Qt::CaseInsensitive)
-           == 0;
-}
-
-// In-memory layers have no table of their own worth naming, so they are known
-// by their layer name; every other layer by the dataset it reads.
 GXRefPtr<GXFeatureLayer> findTargetLayer(const std::vector<GXRefPtr<GXLayer>>& layers,
                                          const VTSymbolicFeature& record)
 {
@@ -41,9 +34,7 @@ GXRefPtr<GXFeatureLayer> findTargetLayer(const std::vector<GXRefPtr<GXLayer>>& l
         const GXRefPtr<GXFeatureLayer> featureLayer = layer.dynamicCast<GXFeatureLayer>();
         if (!featureLayer)
             continue;
-        const GXString name = isMemoryLayer(*featureLayer) ? featureLayer->GetLayerName()
-                                                           : featureLayer->GetTableName();
-        if (name == datasetName && featureLayer->GetLayerType() == record.type)
+        if (datasetNameOf(*featureLayer) == datasetName && featureLayer->GetLayerType() == record.type)
             return featureLayer;
     }
     return nullptr;

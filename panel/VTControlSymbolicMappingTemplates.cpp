@@ -2,6 +2,7 @@
 #include "ui_VTControlSymbolicMappingBase.h"
 
 #include "VTApplication.h"
+#include "VTConfirmDeletion.h"
 #include "VTNumbering.h"
 #include "VTSymbolicFeature.h"
 #include "VTTemplateRegistry.h"
@@ -165,13 +166,10 @@ void VTControlSymbolicMapping::onDeleteTemplate()
 {
     if (m_templates->checkedPath().isEmpty())
         return;
-    QMessageBox box(QMessageBox::Warning, tr("Delete template"),
-                    tr("The template cannot be restored after deletion.") + QLatin1Char('\n') +
-                        tr("Are you sure to delete it?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.button(QMessageBox::Ok)->setText(tr("Delete"));
-    box.button(QMessageBox::Cancel)->setText(tr("Cancel"));
-    if (box.exec() != QMessageBox::Ok)
+    if (!confirmDeletion(this, tr("Delete template"),
+                         tr("The template cannot be restored after deletion.") + QLatin1Char('\n')
+                             + tr("Are you sure to delete it?"),
+                         tr("Delete"), tr("Cancel")))
         return;
 
     // The entry added last opens in place of the deleted one.
