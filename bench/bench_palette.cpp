@@ -69,7 +69,11 @@ int main(int argc, char** argv)
 
     const double build = medianMs(
         7, [&] { tree->setCurrentIndex(big->index()); },
-        [&] { tree->setCurrentIndex(empty->index()); });
+        [&] {
+            tree->setCurrentIndex(empty->index());
+            // The panel leaves the old palette to the event loop.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
     const int buttons = area->widget() ? area->widget()->findChildren<QPushButton*>().size() : 0;
 
     QStringList codes;

@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QStandardItemModel>
 
-#include <memory>
 
 using VTObjects::GXRefPtr;
 using VTObjects::GXString;
@@ -67,7 +66,14 @@ int VTControlSymbolicMapping::styleTypeOf(int layerType)
 
 void VTControlSymbolicMapping::removePalette()
 {
-    std::unique_ptr<QWidget> palette(ui->scrollArea->takeWidget());
+    QWidget* palette = ui->scrollArea->takeWidget();
+    if (!palette)
+        return;
+    // A click on one of its buttons may be what removes it, and that button
+    // is still inside its clicked signal. Until the event loop deletes it, the
+    // palette stays a hidden child of the panel, which it never outlives.
+    palette->setParent(this);
+    palette->deleteLater();
 }
 
 void VTControlSymbolicMapping::connectPaletteToTree()

@@ -549,7 +549,10 @@ private slots:
 
         QTest::mouseClick(clicked.data(), Qt::LeftButton);
         QCOMPARE(m_tree->currentIndex(), first->index());
-        // Entering group A replaced the palette, clicked button included.
+        // Entering group A replaced the palette, clicked button included,
+        // once the click is over.
+        QVERIFY(clicked);
+        testsupport::processDeferredDeletes();
         QVERIFY(!clicked);
         const std::vector<GXRefPtr<GXLayer>> layers = map()->GetLayers(true);
         QCOMPARE(layers.size(), std::size_t(1));

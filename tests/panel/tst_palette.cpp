@@ -74,6 +74,7 @@ private slots:
         const QList<QPointer<VTStyleButton>> old = guarded(buttons());
         QCOMPARE(old.size(), 1);
         select(b2);
+        testsupport::processDeferredDeletes();
         QVERIFY(!old.first());
 
         const QStringList codes = {"B", "B1", "B11", "B12", "B2"};
@@ -251,6 +252,7 @@ private slots:
 
         m_model->removeRows(0, m_model->rowCount());
         QCOMPARE(m_area->widget(), nullptr);
+        testsupport::processDeferredDeletes();
         QCOMPARE(GXStyle::InstanceCount(), styles);
 
         select(add(nullptr, "P", "Pole", 1));
@@ -280,6 +282,7 @@ private slots:
             QCOMPARE(original->GetRefCount(), 2L);
 
         select(b);
+        testsupport::processDeferredDeletes();
         QCOMPARE(GXStyle::InstanceCount(), styles + 1);
         m_panel.reset();
         QCOMPARE(GXStyle::InstanceCount(), styles);

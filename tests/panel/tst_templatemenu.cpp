@@ -477,6 +477,7 @@ private slots:
         QCOMPARE(checkedTemplate()->text(), QString("Beta"));
         QCOMPARE(topLevelTexts(access().model()), QStringList{"B[fB]"});
         QCOMPARE(area->widget(), nullptr);
+        testsupport::processDeferredDeletes();
         QVERIFY(palette.isNull());
     }
 

@@ -105,6 +105,8 @@ std::unique_ptr<ModalHandler> answerMessageBox(const QString& buttonText, SeenBo
     });
 }
 
+void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 TestHost::TestHost()
     : m_map(new VTObjects::GXMap),
       m_view(new VTObjects::GXMapView),

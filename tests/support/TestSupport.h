@@ -74,6 +74,10 @@ struct SeenBox
 /// (empty: the Escape key) and remembers what it showed.
 std::unique_ptr<ModalHandler> answerMessageBox(const QString& buttonText, SeenBox* seen = nullptr);
 
+/// Deletes what deleteLater left to the event loop, as returning to it would:
+/// the panel lets go of a replaced palette that way.
+void processDeferredDeletes();
+
 /// Opens the cell's editor as a double-click would, replaces its text and
 /// presses Return. Returns false when the cell offers no editor.
 bool typeIntoCell(QTableWidget* table, int row, int column, const QString& text);
