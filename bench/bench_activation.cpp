@@ -12,7 +12,6 @@
 
 #include "BenchSupport.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QStandardItem>
 
@@ -90,7 +89,7 @@ int main(int argc, char** argv)
     Provider provider(map.get(), &canvas);
 
     VTControlSymbolicMapping panel(&provider, nullptr);
-    VTControlSymbolicMappingTestAccess access(&panel);
+    PanelAccess access(&panel);
     access.templates()->add(QStringLiteral("Big"), QStringLiteral("/big.xml"),
                             TemplateInfo{QStringLiteral("Big"), QStringLiteral("Symbols")});
     VTSymbolicFeature record;

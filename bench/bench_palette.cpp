@@ -10,7 +10,6 @@
 
 #include "BenchSupport.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
@@ -54,7 +53,7 @@ int main(int argc, char** argv)
     GXStyleSystem::instance.AddStyleDB(library.get());
 
     VTControlSymbolicMapping panel(nullptr, nullptr);
-    VTControlSymbolicMappingTestAccess access(&panel);
+    PanelAccess access(&panel);
     access.templates()->add(QStringLiteral("Big"), QStringLiteral("/big.xml"),
                             TemplateInfo{QStringLiteral("Big"), QStringLiteral("Symbols")});
 

@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     VTControlSymbolicMapping panel(nullptr, nullptr);
-    VTControlSymbolicMappingTestAccess access(&panel);
+    PanelAccess access(&panel);
     QStandardItemModel* model = access.model();
     const int items = fillModel(model);
     auto* line = panel.findChild<QLineEdit*>(QStringLiteral("lineEdit"));

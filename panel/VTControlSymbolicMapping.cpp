@@ -2,6 +2,7 @@
 #include "ui_VTControlSymbolicMappingBase.h"
 
 #include "VTApplication.h"
+#include "VTFeatureFinder.h"
 #include "VTTemplateRegistry.h"
 
 #include <QAction>
@@ -43,7 +44,7 @@ void VTControlSymbolicMapping::initUi()
     m_model = new QStandardItemModel(0, 1, this);
     ui->treeView->setUniformRowHeights(true);
     ui->treeView->setModel(m_model);
-    connectFindStateToTree();
+    m_finder = new VTFeatureFinder(m_model, this);
     connectPaletteToTree();
     m_templates = new VTTemplateRegistry(this);
     scanTemplateFolder();

@@ -16,6 +16,7 @@ class QAction;
 class QPoint;
 class QStandardItem;
 class QStandardItemModel;
+class VTFeatureFinder;
 class VTMapInfoProvider;
 class VTSymbolicFeature;
 class VTSymbolicManager;
@@ -40,7 +41,6 @@ class VTCONTROLSYMBOLICMAPPING_EXPORT VTControlSymbolicMapping : public QDockWid
 {
     Q_OBJECT
     friend class VTSymbolicManager;
-    friend struct VTControlSymbolicMappingTestAccess;
 
 public:
     /// Builds the panel and opens the template whose name sorts first.
@@ -74,9 +74,6 @@ private:
     void createTemplatesMenu();
     static QString newTemplateName(const QString& folder);
 
-    // Search.
-    void connectFindStateToTree();
-
     // Template files.
     TemplateInfo readXml(QStandardItemModel* model, const QString& path, bool checkable);
     bool writeXml(QStandardItemModel* model, const TemplateInfo& info, const QString& path);
@@ -102,7 +99,5 @@ private:
     QMap<int, QIcon> m_geometryIcons;
     QStandardItemModel* m_model = nullptr;
     VTTemplateRegistry* m_templates = nullptr;
-    QList<QStandardItem*> m_findResults;
-    QString m_findKeyword;
-    int m_findPos = -1;
+    VTFeatureFinder* m_finder = nullptr;
 };

@@ -661,7 +661,7 @@ void tst_Association::associatedClassIsCapturedIntoAfterSaveAndReopen()
     m_access.reset();
     m_manager.reset();
     m_panel = std::make_unique<VTControlSymbolicMapping>(m_host.get(), nullptr);
-    VTControlSymbolicMappingTestAccess panel(m_panel.get());
+    PanelAccess panel(m_panel.get());
     QCOMPARE(panel.templateFiles().value("Roads"), path);
     QCOMPARE(panel.model()->rowCount(), 1);
 
@@ -686,7 +686,7 @@ void tst_Association::associatedClassIsCapturedIntoAfterSaveAndReopen()
     }
 
     m_panel = std::make_unique<VTControlSymbolicMapping>(m_host.get(), nullptr);
-    VTControlSymbolicMappingTestAccess reopened(m_panel.get());
+    PanelAccess reopened(m_panel.get());
     const QList<QStandardItem*> found =
         reopened.model()->findItems("0100_1[Highway]", Qt::MatchFixedString | Qt::MatchRecursive);
     QCOMPARE(found.size(), 1);

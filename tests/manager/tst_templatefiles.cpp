@@ -4,6 +4,7 @@
 #include "VTControlSymbolicMapping.h"
 #include "VTSymbolicFeature.h"
 #include "VTSymbolicManager.h"
+#include "VTTemplateXml.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -213,7 +214,7 @@ void tst_TemplateFiles::init()
     m_betaPath = m_folder->write("b.xml", templateXml("Beta", "DbB", {"house", "wall", "tree"}));
     m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
 
-    VTControlSymbolicMappingTestAccess panel(m_panel.get());
+    PanelAccess panel(m_panel.get());
     QVERIFY(panel.templateGroup());
     QVERIFY(panel.templateGroup()->checkedAction());
     QCOMPARE(panel.templateGroup()->checkedAction()->text(), QString("Alpha"));
@@ -307,9 +308,9 @@ void tst_TemplateFiles::okAfterRenameSavesAndRenamesTheOpenTemplate()
     QCOMPARE(m_manager->result(), int(QDialog::Accepted));
     QVERIFY(!m_manager->isVisible());
 
-    VTControlSymbolicMappingTestAccess panel(m_panel.get());
+    PanelAccess panel(m_panel.get());
     QStandardItemModel reread;
-    const TemplateInfo info = panel.readXml(&reread, m_alphaPath, false);
+    const TemplateInfo info = readTemplateFile(&reread, m_alphaPath, false, {});
     QCOMPARE(info.name, QString("Roads"));
     QCOMPARE(info.symbolDb, QString("DbA"));
     const QStringList saved({"0100_1[road]", "0100_2[river]", "0100_3[new_feature]"});
@@ -338,7 +339,7 @@ void tst_TemplateFiles::okAnsweredNoClosesWithoutWriting()
     QCOMPARE(script.answered(), 1);
     QCOMPARE(m_manager->result(), int(QDialog::Accepted));
     QCOMPARE(contentOf(m_alphaPath), before);
-    QCOMPARE(VTControlSymbolicMappingTestAccess(m_panel.get()).templateGroup()->checkedAction()->text(),
+    QCOMPARE(PanelAccess(m_panel.get()).templateGroup()->checkedAction()->text(),
              QString("Alpha"));
 }
 
@@ -388,7 +389,7 @@ void tst_TemplateFiles::savingRefusesAnEmptyOrBlankName()
     QCOMPARE(nameEdit()->text(), name);
     QCOMPARE(topLevelTexts(managerModel()),
              QStringList({"0100_1[road]", "0100_2[river]", "0100_3[new_feature]"}));
-    QCOMPARE(VTControlSymbolicMappingTestAccess(m_panel.get()).templateInfos().value(m_alphaPath).name,
+    QCOMPARE(PanelAccess(m_panel.get()).templateInfos().value(m_alphaPath).name,
              QString("Alpha"));
 
     click("pushButton_cancel");
@@ -403,7 +404,7 @@ void tst_TemplateFiles::savingUnderATakenNameKeepsTheMenuEntry()
     click("pushButton_ok");
     QCOMPARE(script.answered(), 1);
 
-    VTControlSymbolicMappingTestAccess panel(m_panel.get());
+    PanelAccess panel(m_panel.get());
     QCOMPARE(panel.templateGroup()->checkedAction()->text(), QString("Alpha"));
     QCOMPARE(panel.templateFiles().value("Alpha"), m_alphaPath);
     QCOMPARE(panel.templateFiles().value("Beta"), m_betaPath);
@@ -420,9 +421,9 @@ void tst_TemplateFiles::savingATemplateNotOpenInThePanelLeavesThePanelTreeAlone(
     click("pushButton_ok");
     QCOMPARE(script.answered(), 1);
 
-    VTControlSymbolicMappingTestAccess panel(m_panel.get());
+    PanelAccess panel(m_panel.get());
     QStandardItemModel reread;
-    QCOMPARE(panel.readXml(&reread, m_betaPath, false).name, QString("Buildings"));
+    QCOMPARE(readTemplateFile(&reread, m_betaPath, false, {}).name, QString("Buildings"));
     QCOMPARE(reread.rowCount(), 4);
     QCOMPARE(topLevelTexts(panel.model()), QStringList({"0100_1[road]", "0100_2[river]"}));
     QCOMPARE(panel.templateGroup()->checkedAction()->text(), QString("Alpha"));
@@ -443,7 +444,7 @@ void tst_TemplateFiles::cancelAfterEditsClosesWithoutPromptAndKeepsTheFile()
     QVERIFY(!m_manager->isVisible());
     QCOMPARE(m_manager->result(), int(QDialog::Rejected));
     QCOMPARE(contentOf(m_alphaPath), before);
-    QCOMPARE(topLevelTexts(VTControlSymbolicMappingTestAccess(m_panel.get()).model()),
+    QCOMPARE(topLevelTexts(PanelAccess(m_panel.get()).model()),
              QStringList({"0100_1[road]", "0100_2[river]"}));
 }
 
@@ -497,7 +498,7 @@ void tst_TemplateFiles::newTemplateAsksToSaveTheEditsFirst()
     QCOMPARE(seen.title, QString("New template"));
     QCOMPARE(seen.text, QString("Whether the current template needs to be saved"));
     QStandardItemModel reread;
-    QCOMPARE(VTControlSymbolicMappingTestAccess(m_panel.get()).readXml(&reread, m_alphaPath, false).name,
+    QCOMPARE(readTemplateFile(&reread, m_alphaPath, false, {}).name,
              QString("Roads"));
     QCOMPARE(nameEdit()->text(), QString("new_template1"));
 }
@@ -550,7 +551,7 @@ void tst_TemplateFiles::importReadsTheChosenFileWhereItLies()
     // The file is neither moved nor copied, and the panel does not see it.
     QVERIFY(QFile::exists(gammaPath));
     QCOMPARE(folderFiles(), before);
-    QVERIFY(!VTControlSymbolicMappingTestAccess(m_panel.get()).templateFiles().contains("Gamma"));
+    QVERIFY(!PanelAccess(m_panel.get()).templateFiles().contains("Gamma"));
 }
 
 void tst_TemplateFiles::editsTypedAfterImportAreSavedIntoTheImportedFile()
@@ -587,7 +588,7 @@ void tst_TemplateFiles::editsTypedAfterImportAreSavedIntoTheImportedFile()
     QCOMPARE(m_manager->result(), int(QDialog::Accepted));
 
     QStandardItemModel reread;
-    QCOMPARE(VTControlSymbolicMappingTestAccess(m_panel.get()).readXml(&reread, gammaPath, false).name,
+    QCOMPARE(readTemplateFile(&reread, gammaPath, false, {}).name,
              QString("Gamma"));
     QCOMPARE(topLevelTexts(&reread), QStringList({"0100_1[lakes]", "0100_2[pond]"}));
     const VTSymbolicFeature lake = featureOf(reread.item(0));
@@ -675,7 +676,7 @@ void tst_TemplateFiles::exportAppendsXmlUnlessTheNameEndsWithIt()
     const QString target = exports + "/" + written;
     QCOMPARE(QDir(exports).entryList(QDir::Files), QStringList({written}));
     QStandardItemModel reread;
-    QCOMPARE(VTControlSymbolicMappingTestAccess(m_panel.get()).readXml(&reread, target, false).name,
+    QCOMPARE(readTemplateFile(&reread, target, false, {}).name,
              QString("Alpha"));
     QCOMPARE(reread.rowCount(), 3);
 
@@ -685,7 +686,7 @@ void tst_TemplateFiles::exportAppendsXmlUnlessTheNameEndsWithIt()
     QCOMPARE(settings().value("history/lastExportTemplateFilePath").toString(), target);
     // Exporting leaves the opened file and the panel alone.
     QCOMPARE(contentOf(m_alphaPath), alphaBefore);
-    QCOMPARE(topLevelTexts(VTControlSymbolicMappingTestAccess(m_panel.get()).model()).size(), 2);
+    QCOMPARE(topLevelTexts(PanelAccess(m_panel.get()).model()).size(), 2);
 }
 
 void tst_TemplateFiles::exportWithAnEmptyNameWarnsAndWritesNothing()
@@ -722,10 +723,10 @@ void tst_TemplateFiles::savingAfterAnExportWritesTheExportedFile()
     click("pushButton_ok");
     QCOMPARE(script.answered(), 1);
     QStandardItemModel reread;
-    VTControlSymbolicMappingTestAccess(m_panel.get()).readXml(&reread, target, false);
+    readTemplateFile(&reread, target, false, {});
     QCOMPARE(reread.rowCount(), 3);
     QCOMPARE(contentOf(m_alphaPath), alphaBefore);
-    QCOMPARE(topLevelTexts(VTControlSymbolicMappingTestAccess(m_panel.get()).model()).size(), 2);
+    QCOMPARE(topLevelTexts(PanelAccess(m_panel.get()).model()).size(), 2);
 }
 
 void tst_TemplateFiles::failedExportWarnsAndKeepsPathAndModified()
@@ -761,7 +762,7 @@ void tst_TemplateFiles::failedSaveOnOkKeepsTheDialogAndThePanel()
     nameEdit()->setText("Roads");
     trigger("actionNew_root_node");
     makeUnwritable(m_alphaPath);
-    VTControlSymbolicMappingTestAccess panel(m_panel.get());
+    PanelAccess panel(m_panel.get());
     const QStringList panelTree = topLevelTexts(panel.model());
 
     SeenBox seen;

@@ -176,7 +176,9 @@ private slots:
         QCOMPARE(m_host->m_tool->GetAttributeValues(),
                  (GXAttributeValues{{GXString(L"CODE"), GXString(L"P1")}, {GXString(L"HEIGHT"), GXString(L"12")}}));
         const QCursor cursor = m_host->m_canvas->cursor();
-        const QSize expected = access().cursorQPixmap("P1", "Pole").size();
+        const QFontMetrics metrics(item->font());
+        const QSize expected(2 * (qMax(metrics.horizontalAdvance("P1"), metrics.horizontalAdvance("Pole")) + 5),
+                             2 * (2 * metrics.height() + 5));
         QCOMPARE(cursor.pixmap().size(), expected);
         QCOMPARE(cursor.hotSpot(), QPoint(expected.width() / 2, expected.height() / 2));
         QCOMPARE(m_host->m_canvas->redrawRequestCount(), 1);
@@ -629,7 +631,7 @@ private slots:
     }
 
 private:
-    VTControlSymbolicMappingTestAccess access() const { return VTControlSymbolicMappingTestAccess(m_panel.get()); }
+    PanelAccess access() const { return PanelAccess(m_panel.get()); }
     GXMap* map() const { return m_host->m_map.get(); }
 
     void makePanel(VTMapInfoProvider* provider)

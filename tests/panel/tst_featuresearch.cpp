@@ -65,7 +65,7 @@ private:
     std::unique_ptr<TemplateFolder> m_folder;
     std::unique_ptr<VTControlSymbolicMapping> m_panel;
 
-    VTControlSymbolicMappingTestAccess access() const { return VTControlSymbolicMappingTestAccess(m_panel.get()); }
+    PanelAccess access() const { return PanelAccess(m_panel.get()); }
     QTreeView* tree() const { return m_panel->findChild<QTreeView*>("treeView"); }
     QLineEdit* line() const { return m_panel->findChild<QLineEdit*>("lineEdit"); }
     void press() const { QTest::mouseClick(m_panel->findChild<QPushButton*>("pushButton"), Qt::LeftButton); }

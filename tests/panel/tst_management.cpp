@@ -279,7 +279,7 @@ private slots:
     }
 
 private:
-    VTControlSymbolicMappingTestAccess access() const { return VTControlSymbolicMappingTestAccess(m_panel.get()); }
+    PanelAccess access() const { return PanelAccess(m_panel.get()); }
 
     QModelIndex panelIndex(const QList<int>& rows) const
     {

@@ -61,12 +61,14 @@ private slots:
     {
         m_folder = std::make_unique<testsupport::TemplateFolder>();
         m_env = std::make_unique<testsupport::HostEnvironment>();
-        m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        m_host = std::make_unique<testsupport::TestHost>();
+        m_panel = std::make_unique<VTControlSymbolicMapping>(m_host.get(), nullptr);
         m_tree = m_panel->findChild<QTreeView*>("treeView");
     }
     void cleanup()
     {
         m_panel.reset();
+        m_host.reset();
         m_env.reset();
         m_folder.reset();
     }
@@ -86,20 +88,19 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, name);
         QFETCH(int, pixelSize);
-        VTControlSymbolicMappingTestAccess access(m_panel.get());
         auto* other = new QStandardItem("other");
-        auto* item = new QStandardItem(featureItemText(code, name));
+        QStandardItem* item = classItem(code, name);
         QFont font("DejaVu Sans");
         font.setPixelSize(pixelSize);
         item->setFont(font);
-        access.model()->appendRow(other);
-        access.model()->appendRow(item);
+        model()->appendRow(other);
+        model()->appendRow(item);
         m_tree->setCurrentIndex(item->index());
 
         const QFontMetrics metrics(font);
         const int w = qMax(metrics.horizontalAdvance(code), metrics.horizontalAdvance(name)) + 5;
         const int h = metrics.height() + 5 + metrics.height();
-        const QImage image = access.cursorQPixmap(code, name).toImage();
+        const QImage image = activationCursor(item);
         QCOMPARE(image.size(), QSize(2 * w, 2 * h));
 
         for (int d = -9; d <= 9; ++d) {
@@ -144,12 +145,11 @@ private slots:
         if (code.isEmpty() || name.isEmpty())
             QSKIP("no texts of 40 and 60 pixels in this font");
 
-        VTControlSymbolicMappingTestAccess access(m_panel.get());
-        auto* item = new QStandardItem(featureItemText(code, name));
+        QStandardItem* item = classItem(code, name);
         item->setFont(font);
-        access.model()->appendRow(item);
+        model()->appendRow(item);
         m_tree->setCurrentIndex(item->index());
-        const QImage image = access.cursorQPixmap(code, name).toImage();
+        const QImage image = activationCursor(item);
         QCOMPARE(image.size(), QSize(130, 70));
         QVERIFY(isOpaqueBlack(image.pixel(65, 35)));
         QVERIFY(isOpaqueBlack(image.pixel(55, 35)) && isOpaqueBlack(image.pixel(75, 35)));
@@ -162,15 +162,15 @@ private slots:
 
     void emptyTextsGiveATenPixelWideImageThatCutsTheCross()
     {
-        VTControlSymbolicMappingTestAccess access(m_panel.get());
-        auto* item = new QStandardItem("x");
+        QStandardItem* item = classItem(QString(), QString());
+        item->setText("x");
         QFont font("DejaVu Sans");
         font.setPixelSize(14);
         item->setFont(font);
-        access.model()->appendRow(item);
+        model()->appendRow(item);
         m_tree->setCurrentIndex(item->index());
         const int h = 2 * QFontMetrics(font).height() + 5;
-        const QImage image = access.cursorQPixmap(QString(), QString()).toImage();
+        const QImage image = activationCursor(item);
         QCOMPARE(image.size(), QSize(10, 2 * h));
         QVERIFY(isOpaqueBlack(image.pixel(0, h)));
         QVERIFY(isOpaqueBlack(image.pixel(9, h)));
@@ -180,19 +180,46 @@ private slots:
 
     void withoutCurrentItemTheTreeFontIsUsed()
     {
-        VTControlSymbolicMappingTestAccess access(m_panel.get());
         QFont font("DejaVu Sans");
         font.setPixelSize(25);
         m_tree->setFont(font);
+        QStandardItem* item = classItem("C", "Name");
+        QFont itemFont("DejaVu Sans");
+        itemFont.setPixelSize(8);
+        item->setFont(itemFont);
+        model()->appendRow(item);
         QVERIFY(!m_tree->currentIndex().isValid());
         const QFontMetrics metrics(font);
         const QSize expected(2 * (metrics.horizontalAdvance("Name") + 5), 2 * (2 * metrics.height() + 5));
-        QCOMPARE(access.cursorQPixmap("C", "Name").size(), expected);
+        QCOMPARE(activationCursor(item).size(), expected);
     }
 
 private:
+    QStandardItemModel* model() const { return PanelAccess(m_panel.get()).model(); }
+
+    // A class the activation gets as far as the cursor with: it has a dataset.
+    static QStandardItem* classItem(const QString& code, const QString& name)
+    {
+        auto* item = new QStandardItem(featureItemText(code, name));
+        VTSymbolicFeature feature;
+        feature.code = code;
+        feature.name = name;
+        feature.datasetName = "Marks";
+        feature.type = 1;
+        setFeatureOf(item, feature);
+        return item;
+    }
+
+    // The cursor the map canvas shows once the class is activated.
+    QImage activationCursor(QStandardItem* item)
+    {
+        QMetaObject::invokeMethod(m_panel.get(), "onTreeViewDoubleClicked", Q_ARG(QModelIndex, item->index()));
+        return m_host->m_canvas->cursor().pixmap().toImage();
+    }
+
     std::unique_ptr<testsupport::TemplateFolder> m_folder;
     std::unique_ptr<testsupport::HostEnvironment> m_env;
+    std::unique_ptr<testsupport::TestHost> m_host;
     std::unique_ptr<VTControlSymbolicMapping> m_panel;
     QTreeView* m_tree = nullptr;
 };

@@ -27,7 +27,7 @@ private slots:
         m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
         m_tree = m_panel->findChild<QTreeView*>("treeView");
         m_area = m_panel->findChild<QScrollArea*>("scrollArea");
-        m_model = VTControlSymbolicMappingTestAccess(m_panel.get()).model();
+        m_model = PanelAccess(m_panel.get()).model();
     }
     void cleanup()
     {
@@ -319,9 +319,8 @@ private:
 
     void openTemplate(const QString& symbolDb, bool checked = true)
     {
-        QAction* entry = VTControlSymbolicMappingTestAccess(m_panel.get())
-                             .templates()
-                             ->add("Roads", "/templates/roads.xml", TemplateInfo{"Roads", symbolDb});
+        QAction* entry = PanelAccess(m_panel.get()).templates()->add("Roads", "/templates/roads.xml",
+                                                                      TemplateInfo{"Roads", symbolDb});
         entry->setChecked(checked);
     }
 

@@ -60,8 +60,10 @@ private slots:
 
     void withoutProviderOrTemplateFolderThePanelIsEmpty()
     {
-        VTControlSymbolicMappingTestAccess access(m_panel.get());
-        QCOMPARE(access.provider(), nullptr);
+        PanelAccess access(m_panel.get());
+        // Without a provider, hiding the panel and activating a class end at once.
+        QMetaObject::invokeMethod(m_panel.get(), "onVisibilityChanged", Q_ARG(bool, false));
+        QMetaObject::invokeMethod(m_panel.get(), "onTreeViewDoubleClicked", Q_ARG(QModelIndex, QModelIndex()));
         QVERIFY(access.model());
         QCOMPARE(access.model()->rowCount(), 0);
         QCOMPARE(access.model()->columnCount(), 1);
@@ -127,12 +129,35 @@ private slots:
         const QImage search = m_panel->findChild<QPushButton*>("pushButton")->icon().pixmap(16, 16).toImage();
         QCOMPARE(search.pixelColor(8, 8), QColor(Qt::red));
         QVERIFY(!m_panel->findChild<QToolButton*>("toolButton")->icon().isNull());
+    }
 
-        VTControlSymbolicMappingTestAccess access(m_panel.get());
-        QCOMPARE(access.geometryIcons().keys(), (QList<int>{0, 1, 2, 3, 4}));
-        QCOMPARE(access.geometryIcons().value(1).cacheKey(), access.geometryIcons().value(1).cacheKey());
-        for (const int key : access.geometryIcons().keys())
-            QCOMPARE(access.geometryIcons().value(key).availableSizes().value(0), QSize(16, 16));
+    void treeIconsComeFromOneTableOfLayerTypes()
+    {
+        m_panel.reset();
+        testsupport::TemplateFolder folder;
+        QByteArray features;
+        for (const int type : {0, 1, 2, 3, 4, 1, 5})
+            features += QString("<feature code=\"%1\" name=\"n\" type=\"%1\"><fields/></feature>").arg(type).toUtf8();
+        folder.write("icons.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template name=\"Icons\" symbolDb=\"\">"
+                                  "<feature code=\"G\" name=\"Group\" type=\"3\"><fields/>" + features
+                                  + "</feature></template>\n");
+        m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+
+        QStandardItem* group = PanelAccess(m_panel.get()).model()->item(0);
+        QVERIFY(group);
+        QCOMPARE(group->rowCount(), 7);
+        const QStringList resources = {":/icon/parentnode.png", ":/icon/point.png", ":/icon/point.png",
+                                       ":/icon/line.png", ":/icon/polygon.png"};
+        for (int type = 0; type < resources.size(); ++type) {
+            const QIcon icon = group->child(type)->icon();
+            QCOMPARE(icon.availableSizes().value(0), QSize(16, 16));
+            QCOMPARE(icon.pixmap(16, 16).toImage(), QIcon(resources.at(type)).pixmap(16, 16).toImage());
+        }
+        // One icon a layer type, the group's included, and none for other types.
+        QCOMPARE(group->icon().cacheKey(), group->child(0)->icon().cacheKey());
+        QCOMPARE(group->child(5)->icon().cacheKey(), group->child(1)->icon().cacheKey());
+        QVERIFY(group->child(1)->icon().cacheKey() != group->child(2)->icon().cacheKey());
+        QVERIFY(group->child(6)->icon().isNull());
     }
 
     void treeAndPaletteShareHeightFiveToThree()
@@ -211,12 +236,15 @@ private slots:
         CountingProvider provider;
 
         auto panel = std::make_unique<VTControlSymbolicMapping>(&provider, nullptr);
-        VTControlSymbolicMappingTestAccess access(panel.get());
-        QCOMPARE(access.provider(), &provider);
+        PanelAccess access(panel.get());
         QCOMPARE(access.model()->rowCount(), 1);
+        QCOMPARE(provider.calls, 0);
+        // The panel kept the provider: hiding it asks the provider for the canvas.
+        QMetaObject::invokeMethod(panel.get(), "onVisibilityChanged", Q_ARG(bool, false));
+        QCOMPARE(provider.calls, 1);
         panel.reset();
 
-        QCOMPARE(provider.calls, 0);
+        QCOMPARE(provider.calls, 1);
         QFile in(file);
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(in.readAll(), content);
@@ -225,10 +253,14 @@ private slots:
 
     void editingTheSearchTextResetsTheSearch()
     {
-        VTControlSymbolicMappingTestAccess access(m_panel.get());
-        access.findKeyword() = "abc";
-        access.findPos() = 3;
-        m_panel->findChild<QLineEdit*>("lineEdit")->setText("x");
+        PanelAccess access(m_panel.get());
+        access.model()->appendRow(new QStandardItem("abc"));
+        auto* line = m_panel->findChild<QLineEdit*>("lineEdit");
+        line->setText("abc");
+        QTest::mouseClick(m_panel->findChild<QPushButton*>("pushButton"), Qt::LeftButton);
+        QCOMPARE(access.findPos(), 0);
+        QCOMPARE(access.findKeyword(), QString("abc"));
+        line->setText("x");
         QCOMPARE(access.findPos(), -1);
         QVERIFY(access.findKeyword().isEmpty());
     }

@@ -89,7 +89,7 @@ private:
     std::unique_ptr<TemplateFolder> m_folder;
     std::unique_ptr<VTControlSymbolicMapping> m_panel;
 
-    VTControlSymbolicMappingTestAccess access() const { return VTControlSymbolicMappingTestAccess(m_panel.get()); }
+    PanelAccess access() const { return PanelAccess(m_panel.get()); }
     void openPanel() { m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr); }
     QMenu* menu() const { return m_panel->findChild<QToolButton*>("toolButton")->menu(); }
     QAction* command(const QString& text) const
@@ -225,7 +225,8 @@ private slots:
         const QModelIndex current = m_panel->findChild<QTreeView*>("treeView")->currentIndex();
         QCOMPARE(current, access().model()->index(0, 0));
         QCOMPARE(featureOf(access().model()->item(0)).code, QString("0100_1"));
-        QCOMPARE(access().model()->item(0)->icon().cacheKey(), access().geometryIcons().value(0).cacheKey());
+        QCOMPARE(access().model()->item(0)->icon().pixmap(16, 16).toImage(),
+                 QIcon(":/icon/parentnode.png").pixmap(16, 16).toImage());
     }
 
     void newTemplateFileHoldsOneDefaultFeatureClass()

@@ -1,38 +1,38 @@
 #pragma once
 
 #include "VTControlSymbolicMapping.h"
+#include "VTFeatureFinder.h"
 #include "VTTemplateRegistry.h"
 
 #include <QActionGroup>
 #include <QMenu>
 #include <QStandardItemModel>
+#include <QToolButton>
 
-/// Lets tests read and drive the panel's private state and operations.
-struct VTControlSymbolicMappingTestAccess
+/// What tests reach inside a panel without being its friend: the parts it
+/// keeps as objects of their own and the form's widgets, by type or name.
+struct PanelAccess
 {
-    explicit VTControlSymbolicMappingTestAccess(VTControlSymbolicMapping* panel) : p(panel) {}
+    explicit PanelAccess(VTControlSymbolicMapping* panel) : p(panel) {}
     VTControlSymbolicMapping* p;
 
-    QStandardItemModel*& model() const { return p->m_model; }
-    VTTemplateRegistry* templates() const { return p->m_templates; }
-    QMenu* templateMenu() const { return templates()->templateMenu(); }
+    template <typename T>
+    T* part() const
+    {
+        return p->findChild<T*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    QStandardItemModel* model() const { return part<QStandardItemModel>(); }
+    QMenu* templateMenu() const { return p->findChild<QToolButton*>(QStringLiteral("toolButton"))->menu(); }
+
+    VTTemplateRegistry* templates() const { return part<VTTemplateRegistry>(); }
     QAction* separatorAction() const { return templates()->separatorAction(); }
     QActionGroup* templateGroup() const { return templates()->templateGroup(); }
     const QMap<QString, QString>& templateFiles() const { return templates()->templateFiles(); }
     const QMap<QString, TemplateInfo>& templateInfos() const { return templates()->templateInfos(); }
-    QMap<int, QIcon>& geometryIcons() const { return p->m_geometryIcons; }
-    QList<QStandardItem*>& findResults() const { return p->m_findResults; }
-    QString& findKeyword() const { return p->m_findKeyword; }
-    int& findPos() const { return p->m_findPos; }
-    VTMapInfoProvider* provider() const { return p->m_mapInfoProvider; }
 
-    TemplateInfo readXml(QStandardItemModel* model, const QString& path, bool checkable) const
-    {
-        return p->readXml(model, path, checkable);
-    }
-    bool writeXml(QStandardItemModel* model, const TemplateInfo& info, const QString& path) const
-    {
-        return p->writeXml(model, info, path);
-    }
-    QPixmap cursorQPixmap(const QString& code, const QString& name) const { return p->cursorQPixmap(code, name); }
+    VTFeatureFinder* finder() const { return part<VTFeatureFinder>(); }
+    const QList<QStandardItem*>& findResults() const { return finder()->findResults(); }
+    const QString& findKeyword() const { return finder()->findKeyword(); }
+    int findPos() const { return finder()->findPos(); }
 };
