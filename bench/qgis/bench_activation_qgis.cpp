@@ -35,6 +35,7 @@
 #include <qgsvectorlayer.h>
 
 #include <QActionGroup>
+#include <QColor>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
