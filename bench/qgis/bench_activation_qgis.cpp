@@ -4,7 +4,7 @@
 // Prints medians and ratios, then the reference host's figures for the same
 // sizes when bench_activation sits in the folder above this program.
 //
-//   bench_activation_qgis [--cache DIR] [--reference PROGRAM] [FEATURES...]
+//   bench_activation_qgis [--cache DIR] [--runs N] [--reference PROGRAM] [FEATURES...]
 //
 // Run with QT_QPA_PLATFORM=offscreen where there is no display. The
 // GeoPackages are written once into the cache folder and reused afterwards.
@@ -60,7 +60,6 @@ using namespace VTObjects;
 namespace {
 
 constexpr int kDistinct = 5000;
-constexpr int kRuns = 5;
 constexpr int kRepeatRuns = 201;
 const QString kDataset = QStringLiteral("Big");
 
@@ -255,7 +254,8 @@ public:
     Session& operator=(const Session&) = delete;
 
     bool loadSymbols();
-    Figures measure(const QString& path, int features);
+    /// Walks and rebuilds are timed as the median of `runs` each.
+    Figures measure(const QString& path, int features, int runs);
 
 private:
     void addClass();
@@ -339,7 +339,7 @@ bool Session::loadSymbols()
     return loaded == 1;
 }
 
-Figures Session::measure(const QString& path, int features)
+Figures Session::measure(const QString& path, int features, int runs)
 {
     Figures figures;
     figures.features = features;
@@ -349,11 +349,11 @@ Figures Session::measure(const QString& path, int features)
 
     // Once untimed, so that the file is in the page cache for every figure.
     walkQgis(vector, features);
-    figures.qgisWalk = medianMs(kRuns, [&] { walkQgis(vector, features); });
-    figures.hostWalk = medianMs(kRuns, [&] { walkHost(*layer, features); });
+    figures.qgisWalk = medianMs(runs, [&] { walkQgis(vector, features); });
+    figures.hostWalk = medianMs(runs, [&] { walkHost(*layer, features); });
     const long reads = g_tableReads;
-    figures.rebuild = medianMs(kRuns, [&] { activate(); }, [&] { resetRenderer(*layer); });
-    figures.tableReadsPerRebuild = double(g_tableReads - reads) / kRuns;
+    figures.rebuild = medianMs(runs, [&] { activate(); }, [&] { resetRenderer(*layer); });
+    figures.tableReadsPerRebuild = double(g_tableReads - reads) / runs;
     const auto render = layer->GetRender().dynamicCast<GXMatchToSymbolsRender>();
     figures.categories = render ? render->GetCategoryCount() : -1;
     figures.qgisCategories = qgisCategoryCount(*vector);
@@ -385,10 +385,10 @@ void Session::measureRepeat(CountingLayer& layer, Figures& figures)
 // ---------------------------------------------------------------------------
 // Output.
 
-void printFigures(const std::vector<Figures>& all)
+void printFigures(const std::vector<Figures>& all, int runs)
 {
     std::printf("\nQGIS %s, GeoPackage point layers, %d distinct CODE values, medians of %d runs\n",
-                Qgis::version().toUtf8().constData(), kDistinct, kRuns);
+                Qgis::version().toUtf8().constData(), kDistinct, runs);
     std::printf("features  generated s  QGIS walk ms  host walk ms  rebuild ms  rebuild/QGIS walk  "
                 "host walk/QGIS walk  rebuild ns/feature  categories (QGIS)  table reads/rebuild\n");
     for (const Figures& f : all) {
@@ -468,22 +468,27 @@ struct Options
 {
     QDir cache;
     QString reference;
+    int runs = 5;
     std::vector<int> sizes;
 };
 
 Options optionsOf(const QCoreApplication& app)
 {
     QCommandLineParser parser;
+    parser.addHelpOption();
     const QCommandLineOption cache(QStringLiteral("cache"), QStringLiteral("Folder of the generated GeoPackages."),
                                    QStringLiteral("dir"), QDir(app.applicationDirPath()).filePath("gpkg-cache"));
     const QCommandLineOption reference(QStringLiteral("reference"),
                                        QStringLiteral("The reference host's bench_activation, or \"none\"."),
                                        QStringLiteral("program"),
                                        QDir(app.applicationDirPath()).filePath("../bench_activation"));
-    parser.addOptions({cache, reference});
+    // A shared machine may want more than five runs for a steady median.
+    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Timed runs per figure."),
+                                  QStringLiteral("n"), QStringLiteral("5"));
+    parser.addOptions({cache, runs, reference});
     parser.addPositionalArgument(QStringLiteral("features"), QStringLiteral("Layer sizes to measure."));
     parser.process(app);
-    Options options{QDir(parser.value(cache)), parser.value(reference), {}};
+    Options options{QDir(parser.value(cache)), parser.value(reference), qMax(1, parser.value(runs).toInt()), {}};
     for (const QString& size : parser.positionalArguments())
         options.sizes.push_back(size.toInt());
     if (options.sizes.empty())
@@ -506,10 +511,10 @@ int run(const Options& options)
                     generationSeconds > 0 ? qPrintable(QStringLiteral("written in %1 s").arg(generationSeconds, 0, 'f', 1))
                                           : "reused");
         std::fflush(stdout);
-        all.push_back(session.measure(path, features));
+        all.push_back(session.measure(path, features, options.runs));
         all.back().generationSeconds = generationSeconds;
     }
-    printFigures(all);
+    printFigures(all, options.runs);
     ReferenceFigures reference;
     if (options.reference != QLatin1String("none") && runReference(options.reference, reference))
         printAgainstReference(all, reference);
