@@ -229,9 +229,9 @@ struct Figures
 {
     int features = 0;
     double generationSeconds = 0;
-    double qgisWalk = 0;
-    double hostWalk = 0;
-    double rebuild = 0;
+    MedianTimes qgisWalk;
+    MedianTimes hostWalk;
+    MedianTimes rebuild;
     int categories = -1;
     int qgisCategories = -1;
     double tableReadsPerRebuild = 0;
@@ -349,10 +349,10 @@ Figures Session::measure(const QString& path, int features, int runs)
 
     // Once untimed, so that the file is in the page cache for every figure.
     walkQgis(vector, features);
-    figures.qgisWalk = medianMs(runs, [&] { walkQgis(vector, features); });
-    figures.hostWalk = medianMs(runs, [&] { walkHost(*layer, features); });
+    figures.qgisWalk = medianTimes(runs, [&] { walkQgis(vector, features); });
+    figures.hostWalk = medianTimes(runs, [&] { walkHost(*layer, features); });
     const long reads = g_tableReads;
-    figures.rebuild = medianMs(runs, [&] { activate(); }, [&] { resetRenderer(*layer); });
+    figures.rebuild = medianTimes(runs, [&] { activate(); }, [&] { resetRenderer(*layer); });
     figures.tableReadsPerRebuild = double(g_tableReads - reads) / runs;
     const auto render = layer->GetRender().dynamicCast<GXMatchToSymbolsRender>();
     figures.categories = render ? render->GetCategoryCount() : -1;
@@ -385,21 +385,36 @@ void Session::measureRepeat(CountingLayer& layer, Figures& figures)
 // ---------------------------------------------------------------------------
 // Output.
 
+void printTimes(const std::vector<Figures>& all, bool cpu)
+{
+    std::printf("features  QGIS walk ms  host walk ms  rebuild ms  rebuild/QGIS walk  host walk/QGIS walk  "
+                "rebuild ns/feature\n");
+    for (const Figures& f : all) {
+        const double qgisWalk = cpu ? f.qgisWalk.cpuMs : f.qgisWalk.wallMs;
+        const double hostWalk = cpu ? f.hostWalk.cpuMs : f.hostWalk.wallMs;
+        const double rebuild = cpu ? f.rebuild.cpuMs : f.rebuild.wallMs;
+        std::printf("%8d  %12.1f  %12.1f  %10.1f  %17.2f  %19.2f  %18.1f\n", f.features, qgisWalk, hostWalk, rebuild,
+                    rebuild / qgisWalk, hostWalk / qgisWalk, rebuild * 1e6 / f.features);
+    }
+}
+
 void printFigures(const std::vector<Figures>& all, int runs)
 {
-    std::printf("\nQGIS %s, GeoPackage point layers, %d distinct CODE values, medians of %d runs\n",
-                Qgis::version().toUtf8().constData(), kDistinct, runs);
-    std::printf("features  generated s  QGIS walk ms  host walk ms  rebuild ms  rebuild/QGIS walk  "
-                "host walk/QGIS walk  rebuild ns/feature  categories (QGIS)  table reads/rebuild\n");
+    std::printf("\nQGIS %s, GeoPackage point layers, %d distinct CODE values\n", Qgis::version().toUtf8().constData(),
+                kDistinct);
+    std::printf("features  generated s  categories (QGIS)  table reads/rebuild\n");
     for (const Figures& f : all) {
         const QByteArray generated = f.generationSeconds > 0 ? QByteArray::number(f.generationSeconds, 'f', 1)
                                                               : QByteArray("reused");
-        std::printf("%8d  %11s  %12.1f  %12.1f  %10.1f  %17.2f  %19.2f  %18.1f  %10d (%4d)  %19.1f\n", f.features,
-                    generated.constData(), f.qgisWalk, f.hostWalk, f.rebuild, f.rebuild / f.qgisWalk,
-                    f.hostWalk / f.qgisWalk, f.rebuild * 1e6 / f.features, f.categories, f.qgisCategories,
-                    f.tableReadsPerRebuild);
+        std::printf("%8d  %11s  %10d (%4d)  %19.1f\n", f.features, generated.constData(), f.categories,
+                    f.qgisCategories, f.tableReadsPerRebuild);
     }
-    std::printf("\nrepeated activation without rebuild, median of %d runs\n", kRepeatRuns);
+    std::printf("\nwall time, medians of %d runs\n", runs);
+    printTimes(all, false);
+    std::printf("\nCPU time of the thread, medians of %d runs\n", runs);
+    printTimes(all, true);
+
+    std::printf("\nrepeated activation without rebuild, wall time, median of %d runs\n", kRepeatRuns);
     std::printf("features  repeat ms  host searches  GDAL table reads  renderer kept  scan\n");
     for (const Figures& f : all) {
         std::printf("%8d  %9.3f  %13d  %16ld  %13s  %s\n", f.features, f.repeat, f.repeatSearches,
@@ -447,15 +462,15 @@ bool runReference(const QString& program, ReferenceFigures& reference)
 
 void printAgainstReference(const std::vector<Figures>& all, const ReferenceFigures& reference)
 {
-    std::printf("\nQGIS against the reference host (in-memory table)\n");
+    std::printf("\nQGIS against the reference host (in-memory table), wall time\n");
     std::printf("features  QGIS rebuild ms  ref rebuild ms  QGIS/ref  host walk ms  ref walk ms  QGIS/ref\n");
     for (const Figures& f : all) {
         const auto it = reference.walkAndRebuild.find(f.features);
         if (it == reference.walkAndRebuild.end())
             continue;
         const auto [walk, rebuild] = it->second;
-        std::printf("%8d  %15.1f  %14.1f  %8.2f  %12.1f  %11.1f  %8.2f\n", f.features, f.rebuild, rebuild,
-                    f.rebuild / rebuild, f.hostWalk, walk, f.hostWalk / walk);
+        std::printf("%8d  %15.1f  %14.1f  %8.2f  %12.1f  %11.1f  %8.2f\n", f.features, f.rebuild.wallMs, rebuild,
+                    f.rebuild.wallMs / rebuild, f.hostWalk.wallMs, walk, f.hostWalk.wallMs / walk);
     }
     for (const Figures& f : all) {
         if (f.features == reference.repeatFeatures && reference.repeat > 0)
