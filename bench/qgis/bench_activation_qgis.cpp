@@ -254,7 +254,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     bool loadSymbols();
-    /// Walks and rebuilds are timed as the median of `runs` each.
+    /// Walks and rebuilds are timed in turns, `runs` of each.
     Figures measure(const QString& path, int features, int runs);
 
 private:
@@ -349,11 +349,21 @@ Figures Session::measure(const QString& path, int features, int runs)
 
     // Once untimed, so that the file is in the page cache for every figure.
     walkQgis(vector, features);
-    figures.qgisWalk = medianTimes(runs, [&] { walkQgis(vector, features); });
-    figures.hostWalk = medianTimes(runs, [&] { walkHost(*layer, features); });
-    const long reads = g_tableReads;
-    figures.rebuild = medianTimes(runs, [&] { activate(); }, [&] { resetRenderer(*layer); });
-    figures.tableReadsPerRebuild = double(g_tableReads - reads) / runs;
+    long rebuildReads = 0;
+    const auto rebuild = [&] {
+        const long reads = g_tableReads;
+        activate();
+        rebuildReads += g_tableReads - reads;
+    };
+    const std::vector<MedianTimes> medians = medianTimesInTurns(runs, {
+        {[&] { walkQgis(vector, features); }},
+        {[&] { walkHost(*layer, features); }},
+        {rebuild, [&] { resetRenderer(*layer); }},
+    });
+    figures.qgisWalk = medians[0];
+    figures.hostWalk = medians[1];
+    figures.rebuild = medians[2];
+    figures.tableReadsPerRebuild = double(rebuildReads) / runs;
     const auto render = layer->GetRender().dynamicCast<GXMatchToSymbolsRender>();
     figures.categories = render ? render->GetCategoryCount() : -1;
     figures.qgisCategories = qgisCategoryCount(*vector);
@@ -409,9 +419,9 @@ void printFigures(const std::vector<Figures>& all, int runs)
         std::printf("%8d  %11s  %10d (%4d)  %19.1f\n", f.features, generated.constData(), f.categories,
                     f.qgisCategories, f.tableReadsPerRebuild);
     }
-    std::printf("\nwall time, medians of %d runs\n", runs);
+    std::printf("\nwall time, medians of %d runs taken in turns\n", runs);
     printTimes(all, false);
-    std::printf("\nCPU time of the thread, medians of %d runs\n", runs);
+    std::printf("\nCPU time of the thread, medians of %d runs taken in turns\n", runs);
     printTimes(all, true);
 
     std::printf("\nrepeated activation without rebuild, wall time, median of %d runs\n", kRepeatRuns);
