@@ -122,6 +122,9 @@ void VTSymbolicManager::onDataset()
         if (item->parent() && !item->hasChildren())
             item->setIcon(m_panel->m_geometryIcons[type]);
     }
+    // The tables would otherwise go on showing the dataset and fields the
+    // node had before, as if the association had not taken.
+    loadFeatureSettings(currentNode());
 
     m_modified = true;
     QMessageBox::information(this, tr("Associate dataset"), tr("Associated dataset successful."), QMessageBox::Close);
