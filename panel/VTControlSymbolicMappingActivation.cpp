@@ -204,8 +204,10 @@ void VTControlSymbolicMapping::onStyleButtonClicked()
     // Selecting the class may move the tree into another group, which
     // destroys this button: nothing of it is read afterwards.
     const QString text = featureItemText(button->code(), button->toolTip());
+    // The button was made for one class: classes whose texts differ only in
+    // letter case are different classes, each with a button of its own.
     const QList<QStandardItem*> items =
-        m_model->findItems(text, Qt::MatchFixedString | Qt::MatchRecursive, 0);
+        m_model->findItems(text, Qt::MatchFixedString | Qt::MatchCaseSensitive | Qt::MatchRecursive, 0);
     if (items.isEmpty() || !items.first())
         return;
     // Asked of the model rather than the item: Qt 5 leaves the model of rows
