@@ -2,6 +2,8 @@
 #include "ui_VTSymbolicManagerBase.h"
 
 #include "VTControlSymbolicMapping.h"
+#include "VTLogging.h"
+#include "VTTemplateXml.h"
 
 #include <QItemSelectionModel>
 #include <QStandardItem>
@@ -47,7 +49,11 @@ void VTSymbolicManager::loadTemplate()
     if (!m_panel)
         return;
     ui->treeView->setUniformRowHeights(true);
-    const TemplateInfo info = m_panel->readXml(m_model, m_templatePath, true);
+    TemplateReadError error;
+    const TemplateInfo info = m_panel->readXml(m_model, m_templatePath, true, &error);
+    if (info.name.isEmpty())
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("Template manager opens %1 without a template name: %2")
+                                             .arg(logPath(m_templatePath), error.toString());
     ui->lineEdit->setText(info.name);
     m_symbolDb = info.symbolDb;
     createFixedCells();

@@ -12,18 +12,25 @@
 #include <QPixmap>
 #include <QString>
 
+#include <vector>
+
 class QAction;
 class QActionGroup;
 class QMenu;
 class QPoint;
 class QStandardItem;
 class QStandardItemModel;
+class VTMapCanvas;
 class VTMapInfoProvider;
+struct TemplateReadError;
 class VTSymbolicFeature;
 class VTSymbolicManager;
 
 namespace VTObjects {
+class GXCoordinateSystem;
 class GXFeatureLayer;
+class GXLayer;
+class GXMap;
 class GXMatchToSymbolsRender;
 class GXStyleDB;
 template <class T>
@@ -37,6 +44,12 @@ class VTControlSymbolicMappingBase;
 /// Dock panel for symbolic mapping: lists the feature classes of a template,
 /// shows their symbols, and prepares the host's map and capture tool for the
 /// class the user picks.
+///
+/// What the panel and its dialogs refuse without a message box (a template
+/// file skipped or not imported, a shape file not added, an activation that
+/// ends early, a template not saved) is logged as a warning in the logging
+/// category "vtcsm", naming the file or class and the reason; hosts route
+/// that category where their users look.
 class VTCONTROLSYMBOLICMAPPING_EXPORT VTControlSymbolicMapping : public QDockWidget
 {
     Q_OBJECT
@@ -79,9 +92,12 @@ private:
     // Search.
     void connectFindStateToTree();
 
-    // Template files.
-    TemplateInfo readXml(QStandardItemModel* model, const QString& path, bool checkable);
-    bool writeXml(QStandardItemModel* model, const TemplateInfo& info, const QString& path);
+    // Template files. error, when not null, receives why a file gave no
+    // usable header or was not written.
+    TemplateInfo readXml(QStandardItemModel* model, const QString& path, bool checkable,
+                         TemplateReadError* error = nullptr);
+    bool writeXml(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
+                  QString* error = nullptr);
 
     // Symbol palette and mapping.
     QString openSymbolDbName() const;
@@ -93,11 +109,16 @@ private:
     struct PaletteEntry;
     static QList<PaletteEntry> findPaletteEntries(const VTObjects::GXStyleDB& library, QStandardItem* group);
     void showPalette(const QList<PaletteEntry>& entries);
+    bool activateClass(const VTSymbolicFeature& record, VTMapCanvas& canvas, VTObjects::GXMap& map,
+                       const std::vector<VTObjects::GXRefPtr<VTObjects::GXLayer>>& layers,
+                       VTObjects::GXCoordinateSystem* spatialReference, QString& reason);
     VTObjects::GXRefPtr<VTObjects::GXMatchToSymbolsRender> prepareRenderer(VTObjects::GXFeatureLayer* layer,
                                                                            const VTSymbolicFeature& record,
-                                                                           bool& changed) const;
+                                                                           bool& changed, QString& reason) const;
     bool rebuildCategories(VTObjects::GXMatchToSymbolsRender* render, VTObjects::GXFeatureLayer* layer,
-                           const VTSymbolicFeature& record) const;
+                           const VTSymbolicFeature& record, QString& reason) const;
+    bool addOwnCategory(VTObjects::GXMatchToSymbolsRender* render, const VTSymbolicFeature& record) const;
+    static QString missingLibraryReason(const QString& libraryName);
 
     Ui::VTControlSymbolicMappingBase* ui;
     VTMapInfoProvider* m_mapInfoProvider;
