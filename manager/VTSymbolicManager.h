@@ -65,6 +65,7 @@ private slots:
 private:
     Q_DISABLE_COPY(VTSymbolicManager)
 
+    void fitTexts();
     void loadTemplate();
     void setupConnections();
     void createFixedCells();
