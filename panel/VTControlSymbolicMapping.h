@@ -16,6 +16,7 @@
 
 class QAction;
 class QActionGroup;
+class QLocale;
 class QMenu;
 class QPoint;
 class QStandardItem;
@@ -61,6 +62,16 @@ public:
     /// provider may be null; it is kept, never deleted, and not called here.
     VTControlSymbolicMapping(VTMapInfoProvider* provider, QWidget* parent);
     ~VTControlSymbolicMapping() override;
+
+    /// Makes the texts of the panel, the template manager and the dataset
+    /// dialog follow the locale: installs into the application the library's
+    /// translation for the first of the locale's UI languages it has one for
+    /// (Simplified Chinese and German ship with the library), in place of one
+    /// installed by an earlier call. An English locale, or one without a
+    /// translation, leaves the English texts. Returns whether the texts are
+    /// now in a language of the locale. Call it before building the panel:
+    /// widgets already built keep their texts.
+    static bool installTranslator(const QLocale& locale);
 
 private slots:
     void onFind();

@@ -63,7 +63,7 @@ bool clipped(QWidget* widget) { return widget->visibleRegion().boundingRect() !=
 } // namespace
 
 /// At its fixed size of 822 x 527, with Debian's default font (DejaVu Sans
-/// 10 pt), the manager shows every label, button and section title in full
+/// 10 pt), in English and in its translations, the manager shows every label, button and section title in full
 /// and a name field of at least 20 average characters. CTest runs this at
 /// 96 dpi, with fonts at 125 % (120 dpi, as a desktop's text scaling gives)
 /// and with the whole screen at 125 % (QT_SCALE_FACTOR=1.25).
@@ -84,11 +84,14 @@ private slots:
     void everyTextShowsInFull_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::newRow("English") << QString();
+        QTest::newRow("English") << "en";
+        QTest::newRow("Simplified Chinese") << "zh_CN";
+        QTest::newRow("German") << "de";
     }
     void everyTextShowsInFull()
     {
         QFETCH(QString, language);
+        VTControlSymbolicMapping::installTranslator(QLocale(language));
         testsupport::HostEnvironment env;
         VTControlSymbolicMapping panel(nullptr, nullptr);
         VTSymbolicManager manager(m_dir.filePath(QStringLiteral("Topographic.xml")), &panel);
