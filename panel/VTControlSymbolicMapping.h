@@ -114,7 +114,7 @@ private:
     QString openSymbolDbName() const;
     void removePalette();
     void connectPaletteToTree();
-    QPixmap cursorQPixmap(const QString& code, const QString& name);
+    QPixmap cursorQPixmap(const QString& code, const QString& name, qreal ratio = 1.0);
     static VTObjects::GXRefPtr<VTObjects::GXStyleDB> findSymbolLibrary(const QString& name);
     static int styleTypeOf(int layerType);
     struct PaletteEntry;

@@ -175,7 +175,7 @@ bool VTControlSymbolicMapping::activateClass(const VTSymbolicFeature& record, VT
         changed = true;
 
     canvas.SetCurrentTool(tool);
-    canvas.setCursor(QCursor(cursorQPixmap(record.code, record.name), -1, -1));
+    canvas.setCursor(QCursor(cursorQPixmap(record.code, record.name, canvas.devicePixelRatioF()), -1, -1));
     if (changed)
         canvas.Refresh();
     return true;
@@ -307,7 +307,9 @@ void VTControlSymbolicMapping::onVisibilityChanged(bool visible)
         canvas->SetCurrentTool(nullptr);
 }
 
-QPixmap VTControlSymbolicMapping::cursorQPixmap(const QString& code, const QString& name)
+// The image is ratio times as many pixels wide and high as its size in the
+// canvas's coordinates, so that a high-density screen shows it sharp.
+QPixmap VTControlSymbolicMapping::cursorQPixmap(const QString& code, const QString& name, qreal ratio)
 {
     // Both roads into an activation make the class current; the tree's own
     // font stands in when nothing is.
@@ -318,7 +320,8 @@ QPixmap VTControlSymbolicMapping::cursorQPixmap(const QString& code, const QStri
     const int halfWidth = qMax(metrics.horizontalAdvance(code), metrics.horizontalAdvance(name)) + 5;
     const int halfHeight = lineHeight + 5 + lineHeight;
 
-    QPixmap pixmap(2 * halfWidth, 2 * halfHeight);
+    QPixmap pixmap(QSize(2 * halfWidth, 2 * halfHeight) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setFont(font);
