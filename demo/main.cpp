@@ -58,6 +58,11 @@ void installTranslations(const QLocale& locale)
 
 int main(int argc, char** argv)
 {
+    // Sharp on high-density screens: the window scales with the screen, and
+    // icons and pixmaps bring their "@2x" pictures. Qt 5 rounds the scale, so
+    // a 125 % screen keeps whole pixels and gets larger fonts instead.
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vtdemo"));
 
