@@ -135,8 +135,8 @@ void VTAssociateDatasetDialog::onOpen()
     layer->SetDatasource(table.get());
     const QString name = layer->GetLayerName().toQString();
     if (m_layerTable.contains(name)) {
-        qCWarning(vtcsmLog).noquote() << QStringLiteral("Shape file %1 not added: a dataset named \"%2\" is already listed")
-                                             .arg(logPath(path), name);
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Shape file %1 not added: a dataset named \"%2\" is already listed").arg(logPath(path), name);
         return;
     }
 

@@ -88,7 +88,9 @@ QString indexProblem(const QString& path)
     if (!error.isEmpty())
         return QStringLiteral("its .shx index %1").arg(error);
     if (head.size() < ShapeHeaderSize)
-        return QStringLiteral("the header of its .shx index is cut: %1 of %2 bytes").arg(head.size()).arg(ShapeHeaderSize);
+        return QStringLiteral("the header of its .shx index is cut: %1 of %2 bytes")
+            .arg(head.size())
+            .arg(ShapeHeaderSize);
     return QString();
 }
 
@@ -116,7 +118,9 @@ QString attributeTableProblem(const QString& path)
     if (!error.isEmpty())
         return QStringLiteral("its .dbf table %1").arg(error);
     if (head.size() < DbfHeaderSize)
-        return QStringLiteral("the header of its .dbf table is cut: %1 of %2 bytes").arg(head.size()).arg(DbfHeaderSize);
+        return QStringLiteral("the header of its .dbf table is cut: %1 of %2 bytes")
+            .arg(head.size())
+            .arg(DbfHeaderSize);
     const int headerLength = qFromLittleEndian<quint16>(head.constData() + DbfHeaderLengthOffset);
     if ((headerLength - DbfHeaderSize) / DbfFieldSize <= 0)
         return QStringLiteral("its .dbf table holds no field");

@@ -40,7 +40,8 @@ bool VTControlSymbolicMapping::installTranslator(const QLocale& locale)
         if (candidate.language() == QLocale::English || candidate.language() == QLocale::C)
             return candidate.language() == QLocale::English;
         auto translator = std::make_unique<QTranslator>();
-        if (translator->load(QStringLiteral("vtcontrolsymbolicmapping_") + candidate.name(), QStringLiteral(":/i18n"))) {
+        const QString file = QStringLiteral("vtcontrolsymbolicmapping_") + candidate.name();
+        if (translator->load(file, QStringLiteral(":/i18n"))) {
             translator->setParent(QCoreApplication::instance());
             QCoreApplication::installTranslator(translator.get());
             installed = translator.release();
