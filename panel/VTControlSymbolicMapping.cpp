@@ -4,12 +4,52 @@
 #include "VTApplication.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QLocale>
+#include <QPointer>
 #include <QStandardItemModel>
+#include <QTranslator>
+
+#include <memory>
 
 // Resources live in this library; a host linking it statically must still
-// find ":/icon/...".
-static void initPanelResources() { Q_INIT_RESOURCE(icons); }
+// find ":/icon/..." and ":/i18n/...".
+static void initPanelResources()
+{
+    Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(vtcsm_translations);
+}
+
+bool VTControlSymbolicMapping::installTranslator(const QLocale& locale)
+{
+    initPanelResources();
+    // The application owns the translator; a second call replaces it, and a
+    // new application after the old one's end starts without one.
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        installed->deleteLater();
+        installed = nullptr;
+    }
+
+    // In the user's order of preference: a user who puts English before a
+    // language the library knows gets the English texts.
+    for (const QString& language : locale.uiLanguages()) {
+        const QLocale candidate(language);
+        if (candidate.language() == QLocale::English || candidate.language() == QLocale::C)
+            return candidate.language() == QLocale::English;
+        auto translator = std::make_unique<QTranslator>();
+        const QString file = QStringLiteral("vtcontrolsymbolicmapping_") + candidate.name();
+        if (translator->load(file, QStringLiteral(":/i18n"))) {
+            translator->setParent(QCoreApplication::instance());
+            QCoreApplication::installTranslator(translator.get());
+            installed = translator.release();
+            return true;
+        }
+    }
+    return false;
+}
 
 VTControlSymbolicMapping::VTControlSymbolicMapping(VTMapInfoProvider* provider, QWidget* parent)
     : QDockWidget(parent, Qt::WindowFlags()),

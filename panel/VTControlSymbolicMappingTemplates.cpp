@@ -2,6 +2,7 @@
 #include "ui_VTControlSymbolicMappingBase.h"
 
 #include "VTApplication.h"
+#include "VTLogging.h"
 #include "VTNumbering.h"
 #include "VTSymbolicFeature.h"
 #include "VTTemplateXml.h"
@@ -40,9 +41,13 @@ void VTControlSymbolicMapping::scanTemplateFolder()
         if (!isXmlFile(entry))
             continue;
         const QString path = entry.absoluteFilePath();
-        const TemplateInfo info = readTemplateInfo(path);
-        if (info.name.isEmpty())
+        TemplateReadError error;
+        const TemplateInfo info = readTemplateHeader(path, &error);
+        if (info.name.isEmpty()) {
+            qCWarning(vtcsmLog).noquote()
+                << QStringLiteral("Template folder scan skips %1: %2").arg(logPath(path), error.toString());
             continue;
+        }
         m_templateFiles.insert(info.name, path);
         m_templateInfos.insert(path, info);
     }
@@ -110,7 +115,11 @@ void VTControlSymbolicMapping::onTemplateTriggered(QAction* action)
 {
     if (!action)
         return;
-    readXml(m_model, m_templateFiles.value(action->text()), false);
+    const QString path = m_templateFiles.value(action->text());
+    TemplateReadError error;
+    if (readXml(m_model, path, false, &error).name.isEmpty())
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" does not open from %2: %3")
+                                             .arg(action->text(), logPath(path), error.toString());
 }
 
 QString VTControlSymbolicMapping::newTemplateName(const QString& folder)
@@ -156,7 +165,9 @@ void VTControlSymbolicMapping::onNewTemplate()
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".xml");
     TemplateInfo info;
     info.name = name;
-    if (!writeXml(&draft, info, path)) {
+    QString error;
+    if (!writeXml(&draft, info, path, &error)) {
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("New template not saved to %1: %2").arg(logPath(path), error);
         QMessageBox box(QMessageBox::Warning, tr("New template"),
                         tr("The template cannot be saved to %1.").arg(QDir::toNativeSeparators(path)),
                         QMessageBox::Close, this);
@@ -192,9 +203,13 @@ void VTControlSymbolicMapping::onImportTemplate()
         return;
     }
 
-    const TemplateInfo info = readXml(m_model, path, false);
-    if (info.name.isEmpty())
+    TemplateReadError error;
+    const TemplateInfo info = readXml(m_model, path, false, &error);
+    if (info.name.isEmpty()) {
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Import of %1 refused: %2").arg(logPath(path), error.toString());
         return;
+    }
 
     QString name = info.name;
     for (int suffix = 1; m_templateFiles.contains(name); ++suffix)

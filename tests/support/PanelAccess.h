@@ -32,5 +32,8 @@ struct VTControlSymbolicMappingTestAccess
     {
         return p->writeXml(model, info, path);
     }
-    QPixmap cursorQPixmap(const QString& code, const QString& name) const { return p->cursorQPixmap(code, name); }
+    QPixmap cursorQPixmap(const QString& code, const QString& name, qreal ratio = 1.0) const
+    {
+        return p->cursorQPixmap(code, name, ratio);
+    }
 };
