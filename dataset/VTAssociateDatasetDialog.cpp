@@ -2,6 +2,8 @@
 #include "ui_VTAssociateDatasetDialogBase.h"
 
 #include "VTApplication.h"
+#include "VTLogging.h"
+#include "VTShapeFileCheck.h"
 #include "VtOperateFeatureTable.h"
 
 #include <QFileDialog>
@@ -76,10 +78,15 @@ void VTAssociateDatasetDialog::onDatasetCurrentChanged(QModelIndex current, QMod
     if (!current.isValid())
         return;
 
-    const GXRefPtr<GXFeatureLayer> layer = m_layerTable.value(current.data(Qt::DisplayRole).toString());
+    const QString name = current.data(Qt::DisplayRole).toString();
+    const GXRefPtr<GXFeatureLayer> layer = m_layerTable.value(name);
     const GXRefPtr<GXFields> fields = layer ? layer->GetFields() : nullptr;
-    if (!fields)
+    if (!fields) {
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("Dataset \"%1\" offers no render field: %2")
+                                             .arg(name, layer ? QStringLiteral("its layer has no field list")
+                                                              : QStringLiteral("it has no layer"));
         return;
+    }
 
     for (int i = 0; i < fields->GetFieldCount(); ++i) {
         const GXRefPtr<GXField> field = fields->GetField(i);
@@ -91,6 +98,12 @@ void VTAssociateDatasetDialog::onDatasetCurrentChanged(QModelIndex current, QMod
         ui->listWidget_field->addItem(item);
     }
     ui->pushButton_ok->setEnabled(false);
+    if (ui->listWidget_field->count() == 0)
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Dataset \"%1\" offers no render field: none of its %2 fields may select symbols, "
+                              "so Ok stays off")
+                   .arg(name)
+                   .arg(fields->GetFieldCount());
 }
 
 void VTAssociateDatasetDialog::onFieldCurrentChanged(QModelIndex current, QModelIndex /*previous*/)
@@ -112,16 +125,33 @@ void VTAssociateDatasetDialog::onOpen()
         return;
 
     const GXRefPtr<GXFeatureTable> table = VtOperateFeatureTable::openFeaturetable(GXString(path), GXString());
-    if (!table || table->GetTableType() == GXFeatureTable::TT_ATTRIBUTE)
+    if (!table || table->GetTableType() == GXFeatureTable::TT_ATTRIBUTE) {
+        logRefusedShapeFile(path, table ? QStringLiteral("the host found no shapes in it")
+                                        : QStringLiteral("the host could not open it"));
         return;
+    }
 
     const GXRefPtr<GXFeatureLayer> layer(new GXFeatureLayer);
     layer->SetDatasource(table.get());
     const QString name = layer->GetLayerName().toQString();
-    if (m_layerTable.contains(name))
+    if (m_layerTable.contains(name)) {
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Shape file %1 not added: a dataset named \"%2\" is already listed").arg(logPath(path), name);
         return;
+    }
 
     m_layerTable.insert(name, layer);
     ui->listWidget_dataset->addItem(name);
     ui->listWidget_dataset->setCurrentRow(ui->listWidget_dataset->count() - 1);
+    const QString tableProblem = attributeTableProblem(path);
+    if (!tableProblem.isEmpty())
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("Shape file %1 listed without attribute fields: %2")
+                                             .arg(logPath(path), tableProblem);
+}
+
+void VTAssociateDatasetDialog::logRefusedShapeFile(const QString& path, const QString& hostReason)
+{
+    const QString problem = shapeFileProblem(path);
+    qCWarning(vtcsmLog).noquote() << QStringLiteral("Shape file %1 not added: %2")
+                                         .arg(logPath(path), problem.isEmpty() ? hostReason : problem);
 }

@@ -47,6 +47,8 @@ private slots:
 private:
     Q_DISABLE_COPY(VTAssociateDatasetDialog)
 
+    static void logRefusedShapeFile(const QString& path, const QString& hostReason);
+
     QString m_datasetName;
     QString m_renderField;
     LayerTable m_layerTable;

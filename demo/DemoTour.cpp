@@ -290,7 +290,8 @@ void DemoTour::checkColour(const Capture& capture)
     bool found = false;
     for (int dy = -2; dy <= 2 && symbol && !found; ++dy) {
         for (int dx = -2; dx <= 2 && !found; ++dx) {
-            const QPoint p = centre + QPoint(dx, dy);
+            // The grab has the screen's pixels; the probe is in the canvas's.
+            const QPoint p = (centre + QPoint(dx, dy)) * image.devicePixelRatioF();
             found = image.rect().contains(p) && closeTo(image.pixel(p), symbol->GetColor());
         }
     }

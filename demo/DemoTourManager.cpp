@@ -147,7 +147,9 @@ std::vector<DemoTour::ModalStep> DemoTour::associationSteps(const Capture& captu
              clickLater(dialog->findChild<QPushButton*>(QStringLiteral("pushButton_ok")));
          }},
         {QStringLiteral("the association's confirmation"),
-         [](QWidget* w) { return isBox(w, QStringLiteral("Associated dataset successful.")); },
+         [](QWidget* w) {
+             return isBox(w, QCoreApplication::translate("VTSymbolicManager", "Associated dataset successful."));
+         },
          [](QWidget* box) { clickLater(qobject_cast<QMessageBox*>(box)->button(QMessageBox::Close)); }},
     };
 }
@@ -174,7 +176,10 @@ std::vector<DemoTour::ModalStep> DemoTour::savingSteps(ManagerFindings& findings
              clickLater(manager->findChild<QPushButton*>(QStringLiteral("pushButton_ok")));
          }},
         {QStringLiteral("the save prompt"),
-         [](QWidget* w) { return isBox(w, QStringLiteral("Whether the current template needs to be saved")); },
+         [](QWidget* w) {
+             return isBox(w, QCoreApplication::translate("VTSymbolicManager",
+                                                         "Whether the current template needs to be saved"));
+         },
          [](QWidget* box) { clickLater(qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)); }},
     };
 }
@@ -186,7 +191,7 @@ void DemoTour::manageTemplate(const Capture& capture)
         templateButton && templateButton->menu() ? templateButton->menu()->actions() : QList<QAction*>();
     QAction* management = nullptr;
     for (QAction* action : actions) {
-        if (action->text() == QLatin1String("Management"))
+        if (action->text() == QCoreApplication::translate("VTControlSymbolicMapping", "Management"))
             management = action;
     }
     check(management != nullptr, QStringLiteral("the template menu offers \"Management\""));

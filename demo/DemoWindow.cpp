@@ -5,13 +5,18 @@
 #include "VTReferenceMapCanvas.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <cstdio>
 
 DemoWindow::DemoWindow(DemoHost& host, QWidget* parent) : QMainWindow(parent), m_host(host)
 {
@@ -24,6 +29,19 @@ DemoWindow::DemoWindow(DemoHost& host, QWidget* parent) : QMainWindow(parent), m
     m_canvas->installEventFilter(this);
     setCentralWidget(m_canvas);
     host.setCanvas(m_canvas);
+
+    auto* logDock = new QDockWidget(tr("Library messages"), this);
+    logDock->setObjectName(QStringLiteral("libraryLogDock"));
+    m_log = new QPlainTextEdit(logDock);
+    m_log->setObjectName(QStringLiteral("libraryLog"));
+    m_log->setReadOnly(true);
+    m_log->setMaximumBlockCount(500);
+    logDock->setWidget(m_log);
+    addDockWidget(Qt::BottomDockWidgetArea, logDock);
+    // Out of the way until the library has something to say.
+    logDock->hide();
+    // Before the panel exists: its folder scan may already have reasons to give.
+    routeLibraryLog();
 
     m_panel = new VTControlSymbolicMapping(&host, this);
     addDockWidget(Qt::LeftDockWidgetArea, m_panel);
@@ -46,6 +64,7 @@ void DemoWindow::createActions()
     togglePanel->setText(tr("Symbolic mapping &panel"));
     togglePanel->setShortcut(QKeySequence(tr("F9")));
     view->addAction(togglePanel);
+    view->addAction(findChild<QDockWidget*>(QStringLiteral("libraryLogDock"))->toggleViewAction());
     view->addSeparator();
     QAction* extent = view->addAction(tr("Zoom to &extent"), m_canvas, &VTReferenceMapCanvas::zoomToFullExtent);
     extent->setObjectName(QStringLiteral("actionZoomToExtent"));
@@ -81,6 +100,44 @@ void DemoWindow::showHelp()
            "Template > Management opens the template manager: check classes, press \"Associate dataset\" to give "
            "them a layer of the map or a shape file of the data folder (the open button) and a render field, pick "
            "the symbol library, and press Ok to save; the panel follows the saved template."));
+}
+
+namespace {
+
+QPointer<DemoWindow> g_logWindow;
+QtMessageHandler g_previousHandler = nullptr;
+
+void routeToWindow(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_logWindow && context.category && qstrcmp(context.category, "vtcsm") == 0) {
+        // Queued: a message may come from the middle of a paint or a model
+        // change, where the window must not be touched.
+        QMetaObject::invokeMethod(g_logWindow.data(), "showLibraryMessage", Qt::QueuedConnection,
+                                  Q_ARG(QString, message));
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
+void DemoWindow::routeLibraryLog()
+{
+    g_logWindow = this;
+    g_previousHandler = qInstallMessageHandler(routeToWindow);
+}
+
+void DemoWindow::showLibraryMessage(const QString& message)
+{
+    statusBar()->showMessage(message, 15000);
+    m_log->appendPlainText(message);
+    auto* dock = findChild<QDockWidget*>(QStringLiteral("libraryLogDock"));
+    if (dock && dock->isHidden()) {
+        dock->show();
+        resizeDocks({dock}, {110}, Qt::Vertical);
+    }
 }
 
 bool DemoWindow::eventFilter(QObject* watched, QEvent* event)

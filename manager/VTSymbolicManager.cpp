@@ -2,11 +2,22 @@
 #include "ui_VTSymbolicManagerBase.h"
 
 #include "VTControlSymbolicMapping.h"
+#include "VTLogging.h"
+#include "VTTemplateXml.h"
 
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTreeView>
+
+namespace {
+
+// The name field shows at least this many average characters of the name.
+constexpr int NameFieldCharacters = 20;
+
+} // namespace
 
 VTSymbolicManager::VTSymbolicManager(const QString& templatePath, QWidget* parent)
     : QDialog(parent, Qt::WindowFlags()),
@@ -16,6 +27,7 @@ VTSymbolicManager::VTSymbolicManager(const QString& templatePath, QWidget* paren
 {
     ui->setupUi(this);
     ui->lineEdit->setPlaceholderText(tr("Cannot be empty"));
+    fitTexts();
 
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     setFixedSize(size());
@@ -32,6 +44,23 @@ VTSymbolicManager::VTSymbolicManager(const QString& templatePath, QWidget* paren
 
 VTSymbolicManager::~VTSymbolicManager() { delete ui; }
 
+// The dialog keeps one fixed size in every language and at every font size,
+// so its texts decide how the width is shared: the name row takes what its
+// label, its buttons and a readable name field need, the tree column keeps
+// the rest, and the toolbar folds the actions it has no room for into its
+// extension button rather than cutting the row's texts.
+void VTSymbolicManager::fitTexts()
+{
+    ui->label->setWordWrap(true);
+    // QLineEdit's size hint is 17 'x' wide plus its frame and margins; the
+    // text cursor after the last character needs room of its own.
+    const QFontMetrics metrics(ui->lineEdit->font());
+    const int frame = ui->lineEdit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    const int cursor = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, ui->lineEdit);
+    ui->lineEdit->setMinimumWidth(NameFieldCharacters * metrics.averageCharWidth() + frame + cursor);
+    ui->toolbar->setMinimumWidth(ui->toolbar->minimumSizeHint().width());
+}
+
 QTreeView* VTSymbolicManager::getTreeView() const { return ui->treeView; }
 
 void VTSymbolicManager::showFeature(const QModelIndex& index)
@@ -47,7 +76,11 @@ void VTSymbolicManager::loadTemplate()
     if (!m_panel)
         return;
     ui->treeView->setUniformRowHeights(true);
-    const TemplateInfo info = m_panel->readXml(m_model, m_templatePath, true);
+    TemplateReadError error;
+    const TemplateInfo info = m_panel->readXml(m_model, m_templatePath, true, &error);
+    if (info.name.isEmpty())
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("Template manager opens %1 without a template name: %2")
+                                             .arg(logPath(m_templatePath), error.toString());
     ui->lineEdit->setText(info.name);
     m_symbolDb = info.symbolDb;
     createFixedCells();

@@ -13,6 +13,7 @@ class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 class VTControlSymbolicMapping;
+class VTSymbolicFeature;
 
 namespace Ui {
 class VTSymbolicManagerBase;
@@ -65,6 +66,7 @@ private slots:
 private:
     Q_DISABLE_COPY(VTSymbolicManager)
 
+    void fitTexts();
     void loadTemplate();
     void setupConnections();
     void createFixedCells();
@@ -79,6 +81,8 @@ private:
     QStandardItem* currentNode() const;
     QString nextFeatureCode(const QString& prefix, QStandardItem* parent) const;
     QStandardItem* newNode(const QString& code) const;
+
+    void associateNodes(const QList<QStandardItem*>& nodes, const VTSymbolicFeature& association, int renderEntry);
 
     // Template files. saveTemplate tells whether the file was written.
     TemplateInfo editedInfo() const;

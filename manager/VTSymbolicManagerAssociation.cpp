@@ -3,6 +3,7 @@
 #include "VTAssociateDatasetDialog.h"
 #include "VTControlSymbolicMapping.h"
 #include "VTDatasetName.h"
+#include "VTLogging.h"
 #include "VTSymbolicFeature.h"
 
 #include "GXMap.h"
@@ -78,8 +79,10 @@ QList<QStandardItem*> collectCheckedItems(QStandardItemModel* model)
 void VTSymbolicManager::onDataset()
 {
     GXMap* map = m_panel && m_panel->m_mapInfoProvider ? m_panel->m_mapInfoProvider->getMap() : nullptr;
-    if (!map)
+    if (!map) {
+        qCWarning(vtcsmLog) << "Associate dataset does nothing: the host has no current map";
         return;
+    }
     const QList<QStandardItem*> checked = collectCheckedItems(m_model);
     if (checked.isEmpty()) {
         QMessageBox::warning(this, tr("Associate dataset"), tr("No selected node."), QMessageBox::Close);
@@ -89,33 +92,49 @@ void VTSymbolicManager::onDataset()
     VTAssociateDatasetDialog dialog(featureLayersOf(*map), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString renderField = dialog.renderField();
     const GXRefPtr<GXFeatureLayer> layer = dialog.layerTable().value(dialog.datasetName());
     const GXRefPtr<GXFields> fields = layer ? layer->GetFields() : nullptr;
-    if (!fields)
+    if (!fields) {
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("Associate dataset changes nothing: dataset \"%1\" %2")
+                                             .arg(dialog.datasetName(),
+                                                  layer ? QStringLiteral("has no field list")
+                                                        : QStringLiteral("is not among the candidates"));
         return;
+    }
 
+    VTSymbolicFeature association;
     int renderEntry = -1;
-    const QList<VTSymbolicField> accepted = acceptedFieldsOf(*fields, renderField, &renderEntry);
-    const QString datasetName = datasetNameOf(*layer).toQString();
-    const int type = layer->GetLayerType();
+    association.fields = acceptedFieldsOf(*fields, dialog.renderField(), &renderEntry);
+    association.datasetName = datasetNameOf(*layer).toQString();
+    association.renderField = dialog.renderField();
+    association.type = layer->GetLayerType();
+    associateNodes(checked, association, renderEntry);
+    // The tables would otherwise go on showing the dataset and fields the
+    // node had before, as if the association had not taken.
+    loadFeatureSettings(currentNode());
 
-    for (QStandardItem* item : checked) {
+    m_modified = true;
+    QMessageBox::information(this, tr("Associate dataset"), tr("Associated dataset successful."), QMessageBox::Close);
+}
+
+// Every node gets the association's dataset, render field, layer type and
+// fields, the render field's value being the node's own code.
+void VTSymbolicManager::associateNodes(const QList<QStandardItem*>& nodes, const VTSymbolicFeature& association,
+                                       int renderEntry)
+{
+    for (QStandardItem* item : nodes) {
         VTSymbolicFeature feature = featureOf(item);
-        feature.datasetName = datasetName;
-        feature.renderField = renderField;
-        feature.type = type;
-        feature.fields = accepted;
+        feature.datasetName = association.datasetName;
+        feature.renderField = association.renderField;
+        feature.type = association.type;
+        feature.fields = association.fields;
         if (renderEntry >= 0)
             feature.fields[renderEntry].value = feature.code;
         setFeatureOf(item, feature);
         // Group nodes and top-level nodes keep the icons the tree gave them.
         if (item->parent() && !item->hasChildren())
-            item->setIcon(m_panel->m_geometryIcons.value(type));
+            item->setIcon(m_panel->m_geometryIcons.value(association.type));
     }
-
-    m_modified = true;
-    QMessageBox::information(this, tr("Associate dataset"), tr("Associated dataset successful."), QMessageBox::Close);
 }
 
 void VTSymbolicManager::onSymbolDb()
@@ -127,8 +146,10 @@ void VTSymbolicManager::onSymbolDb()
     }
     // Only null entries loaded is no library at all: an empty choice must not
     // clear the template's library.
-    if (libraries.isEmpty())
+    if (libraries.isEmpty()) {
+        qCWarning(vtcsmLog) << "Specified symbol library offers nothing: the host has no symbol library loaded";
         return;
+    }
 
     QInputDialog dialog(this, Qt::Dialog | Qt::WindowCloseButtonHint);
     dialog.setOption(QInputDialog::UseListViewForComboBoxItems);

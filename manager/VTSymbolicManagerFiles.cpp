@@ -3,7 +3,9 @@
 
 #include "VTApplication.h"
 #include "VTControlSymbolicMapping.h"
+#include "VTLogging.h"
 #include "VTTemplateRegistry.h"
+#include "VTTemplateXml.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -85,13 +87,15 @@ TemplateInfo VTSymbolicManager::editedInfo() const
 
 bool VTSymbolicManager::saveTemplate()
 {
-    if (!m_panel)
-        return false;
     const TemplateInfo info = editedInfo();
+    QString error = QStringLiteral("the manager was not opened by the panel");
     // The panel follows the file only once the file really holds the edit;
     // otherwise its tree and menu would disagree with the disk.
-    if (!m_panel->writeXml(m_model, info, m_templatePath))
+    if (!m_panel || !m_panel->writeXml(m_model, info, m_templatePath, &error)) {
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" not saved to %2: %3")
+                                             .arg(info.name, logPath(m_templatePath), error);
         return false;
+    }
     updateOpenTemplate(info);
     return true;
 }
@@ -136,9 +140,13 @@ void VTSymbolicManager::onImportTemplate()
     if (file.isEmpty() || !m_panel)
         return;
 
-    const TemplateInfo info = m_panel->readXml(m_model, file, true);
-    if (info.name.isEmpty())
+    TemplateReadError error;
+    const TemplateInfo info = m_panel->readXml(m_model, file, true, &error);
+    if (info.name.isEmpty()) {
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Template manager's import of %1 refused: %2").arg(logPath(file), error.toString());
         return;
+    }
     {
         const QSignalBlocker blocker(ui->lineEdit);
         ui->lineEdit->setText(info.name);
@@ -168,9 +176,12 @@ void VTSymbolicManager::onExportTemplate()
     }
 
     const TemplateInfo info = editedInfo();
+    QString error = QStringLiteral("the manager was not opened by the panel");
     // Only a file that holds the template may become the one the manager
     // edits and be reported as exported.
-    if (!m_panel || !m_panel->writeXml(m_model, info, file)) {
+    if (!m_panel || !m_panel->writeXml(m_model, info, file, &error)) {
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Template \"%1\" not exported to %2: %3").arg(info.name, logPath(file), error);
         warnNotWritten(tr("Export template"), file);
         return;
     }

@@ -6,12 +6,59 @@
 #include "VTTemplateRegistry.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QStandardItemModel>
+#include <QTranslator>
+
+#include <memory>
 
 // Resources live in this library; a host linking it statically must still
-// find ":/icon/...".
-static void initPanelResources() { Q_INIT_RESOURCE(icons); }
+// find ":/icon/..." and ":/i18n/...".
+static void initPanelResources()
+{
+    Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(vtcsm_translations);
+}
+
+namespace {
+
+// The library's translator among the application's children.
+const QString TranslatorName = QStringLiteral("vtcontrolsymbolicmapping");
+
+} // namespace
+
+bool VTControlSymbolicMapping::installTranslator(const QLocale& locale)
+{
+    initPanelResources();
+    // The application owns the translator; a second call replaces it, and a
+    // new application after the old one's end starts without one.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (auto* installed = application ? application->findChild<QTranslator*>(TranslatorName, Qt::FindDirectChildrenOnly)
+                                      : nullptr) {
+        QCoreApplication::removeTranslator(installed);
+        installed->setObjectName(QString());
+        installed->deleteLater();
+    }
+
+    // In the user's order of preference: a user who puts English before a
+    // language the library knows gets the English texts.
+    for (const QString& language : locale.uiLanguages()) {
+        const QLocale candidate(language);
+        if (candidate.language() == QLocale::English || candidate.language() == QLocale::C)
+            return candidate.language() == QLocale::English;
+        auto translator = std::make_unique<QTranslator>();
+        const QString file = QStringLiteral("vtcontrolsymbolicmapping_") + candidate.name();
+        if (translator->load(file, QStringLiteral(":/i18n"))) {
+            translator->setObjectName(TranslatorName);
+            translator->setParent(application);
+            QCoreApplication::installTranslator(translator.release());
+            return true;
+        }
+    }
+    return false;
+}
 
 VTControlSymbolicMapping::VTControlSymbolicMapping(VTMapInfoProvider* provider, QWidget* parent)
     : QDockWidget(parent, Qt::WindowFlags()),

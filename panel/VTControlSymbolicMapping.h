@@ -12,18 +12,26 @@
 #include <QPixmap>
 #include <QString>
 
+#include <vector>
+
 class QAction;
+class QLocale;
 class QPoint;
 class QStandardItem;
 class QStandardItemModel;
 class VTFeatureFinder;
+class VTMapCanvas;
 class VTMapInfoProvider;
+struct TemplateReadError;
 class VTSymbolicFeature;
 class VTSymbolicManager;
 class VTTemplateRegistry;
 
 namespace VTObjects {
+class GXCoordinateSystem;
 class GXFeatureLayer;
+class GXLayer;
+class GXMap;
 class GXMatchToSymbolsRender;
 class GXStyleDB;
 template <class T>
@@ -37,6 +45,12 @@ class VTControlSymbolicMappingBase;
 /// Dock panel for symbolic mapping: lists the feature classes of a template,
 /// shows their symbols, and prepares the host's map and capture tool for the
 /// class the user picks.
+///
+/// What the panel and its dialogs refuse without a message box (a template
+/// file skipped or not imported, a shape file not added, an activation that
+/// ends early, a template not saved) is logged as a warning in the logging
+/// category "vtcsm", naming the file or class and the reason; hosts route
+/// that category where their users look.
 class VTCONTROLSYMBOLICMAPPING_EXPORT VTControlSymbolicMapping : public QDockWidget
 {
     Q_OBJECT
@@ -47,6 +61,16 @@ public:
     /// provider may be null; it is kept, never deleted, and not called here.
     VTControlSymbolicMapping(VTMapInfoProvider* provider, QWidget* parent);
     ~VTControlSymbolicMapping() override;
+
+    /// Makes the texts of the panel, the template manager and the dataset
+    /// dialog follow the locale: installs into the application the library's
+    /// translation for the first of the locale's UI languages it has one for
+    /// (Simplified Chinese and German ship with the library), in place of one
+    /// installed by an earlier call. An English locale, or one without a
+    /// translation, leaves the English texts. Returns whether the texts are
+    /// now in a language of the locale. Call it before building the panel:
+    /// widgets already built keep their texts.
+    static bool installTranslator(const QLocale& locale);
 
 private slots:
     void onFind();
@@ -72,27 +96,36 @@ private:
     static QString templateFolder();
     void scanTemplateFolder();
     void createTemplatesMenu();
+    void openTemplate(const QString& name, const QString& path);
     static QString newTemplateName(const QString& folder);
 
-    // Template files.
-    TemplateInfo readXml(QStandardItemModel* model, const QString& path, bool checkable);
-    bool writeXml(QStandardItemModel* model, const TemplateInfo& info, const QString& path);
+    // Template files. error, when not null, receives why a file gave no
+    // usable header or was not written.
+    TemplateInfo readXml(QStandardItemModel* model, const QString& path, bool checkable,
+                         TemplateReadError* error = nullptr);
+    bool writeXml(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
+                  QString* error = nullptr);
 
     // Symbol palette and mapping.
     QString openSymbolDbName() const;
     void removePalette();
     void connectPaletteToTree();
-    QPixmap cursorQPixmap(const QString& code, const QString& name);
+    QPixmap cursorQPixmap(const QString& code, const QString& name, qreal ratio = 1.0);
     static VTObjects::GXRefPtr<VTObjects::GXStyleDB> findSymbolLibrary(const QString& name);
     static int styleTypeOf(int layerType);
     struct PaletteEntry;
     static QList<PaletteEntry> findPaletteEntries(const VTObjects::GXStyleDB& library, QStandardItem* group);
     void showPalette(const QList<PaletteEntry>& entries);
+    bool activateClass(const VTSymbolicFeature& record, VTMapCanvas& canvas, VTObjects::GXMap& map,
+                       const std::vector<VTObjects::GXRefPtr<VTObjects::GXLayer>>& layers,
+                       VTObjects::GXCoordinateSystem* spatialReference, QString& reason);
     VTObjects::GXRefPtr<VTObjects::GXMatchToSymbolsRender> prepareRenderer(VTObjects::GXFeatureLayer* layer,
                                                                            const VTSymbolicFeature& record,
-                                                                           bool& changed) const;
+                                                                           bool& changed, QString& reason) const;
     bool rebuildCategories(VTObjects::GXMatchToSymbolsRender* render, VTObjects::GXFeatureLayer* layer,
-                           const VTSymbolicFeature& record) const;
+                           const VTSymbolicFeature& record, QString& reason) const;
+    bool addOwnCategory(VTObjects::GXMatchToSymbolsRender* render, const VTSymbolicFeature& record) const;
+    static QString missingLibraryReason(const QString& libraryName);
 
     Ui::VTControlSymbolicMappingBase* ui;
     VTMapInfoProvider* m_mapInfoProvider;

@@ -2,6 +2,8 @@
 #include "ui_VTControlSymbolicMappingBase.h"
 
 #include "VTDatasetName.h"
+#include "VTLogging.h"
+#include "VTMappingCursor.h"
 #include "VTStyleButton.h"
 #include "VTSymbolicFeature.h"
 
@@ -10,8 +12,6 @@
 #include "VTObjects.h"
 
 #include <QCursor>
-#include <QFontMetrics>
-#include <QPainter>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 
@@ -54,6 +54,38 @@ GXRefPtr<GXFeatureLayer> createTargetLayer(const VTSymbolicFeature& record, GXCo
                                              spatialReference);
 }
 
+// The host's canvas when it can take an activation, else null with the reason.
+VTMapCanvas* mappingCanvas(VTMapInfoProvider* provider, QString& reason)
+{
+    GXToolBuddy* buddy = provider->getToolBuddy();
+    auto* canvas = dynamic_cast<VTMapCanvas*>(buddy);
+    if (!buddy)
+        reason = QStringLiteral("the host has no map canvas");
+    else if (!canvas)
+        reason = QStringLiteral("the host's tool buddy is not a map canvas");
+    else if (canvas->getMode() != VTMapCanvas::ModeMap)
+        reason = QStringLiteral("the map canvas is not in map mode (mode %1)").arg(canvas->getMode());
+    else
+        return canvas;
+    return nullptr;
+}
+
+QString layerRefusal(const VTSymbolicFeature& record)
+{
+    if (record.type == 0)
+        return QStringLiteral("the class has no layer type, so the host made no layer for dataset \"%1\"")
+            .arg(record.datasetName);
+    return QStringLiteral("the host made no layer of layer type %1 for dataset \"%2\"")
+        .arg(record.type)
+        .arg(record.datasetName);
+}
+
+void logActivationEnd(const QStandardItem* item, const QString& reason)
+{
+    const QString what = item ? QStringLiteral("\"%1\"").arg(item->text()) : QStringLiteral("a class");
+    qCWarning(vtcsmLog).noquote() << QStringLiteral("Activation of %1 ended: %2").arg(what, reason);
+}
+
 GXAttributeValues attributeValuesOf(const VTSymbolicFeature& record)
 {
     GXAttributeValues values;
@@ -66,82 +98,113 @@ GXAttributeValues attributeValuesOf(const VTSymbolicFeature& record)
 
 void VTControlSymbolicMapping::onTreeViewDoubleClicked(QModelIndex index)
 {
-    if (!m_mapInfoProvider)
-        return;
     QStandardItem* item = m_model->itemFromIndex(index);
+    if (!m_mapInfoProvider) {
+        logActivationEnd(item, QStringLiteral("the host gave the panel no map information provider"));
+        return;
+    }
     if (!item)
         return;
-    auto* canvas = dynamic_cast<VTMapCanvas*>(m_mapInfoProvider->getToolBuddy());
-    if (!canvas || canvas->getMode() != VTMapCanvas::ModeMap)
-        return;
-    GXMapView* view = canvas->GetMapView();
+    QString reason;
+    VTMapCanvas* canvas = mappingCanvas(m_mapInfoProvider, reason);
+    GXMapView* view = canvas ? canvas->GetMapView() : nullptr;
     GXMap* map = view ? view->GetMap() : nullptr;
-    if (!map)
+    if (!map) {
+        logActivationEnd(item, canvas ? QStringLiteral("the map canvas shows no map") : reason);
         return;
+    }
 
     // The host sees its map read in this order on every activation, also for
     // a class that turns out to have no dataset.
     const GXRefPtr<GXCoordinateSystem> spatialReference = map->GetSpatialReference();
     const std::vector<GXRefPtr<GXLayer>> layers = map->GetLayers(true);
-    bool changed = false;
     const VTSymbolicFeature record = featureOf(item);
-    if (record.datasetName.isEmpty())
+    if (record.datasetName.isEmpty()) {
+        // A group's double-click opens the group, which is answer enough.
+        if (!item->hasChildren())
+            logActivationEnd(item, QStringLiteral("the class has no dataset; associate one in the template manager"));
         return;
+    }
+    if (!activateClass(record, *canvas, *map, layers, spatialReference.get(), reason))
+        logActivationEnd(item, reason);
+}
 
+// From the class's layer to the canvas's redraw; false, with the reason,
+// when the activation ended early.
+bool VTControlSymbolicMapping::activateClass(const VTSymbolicFeature& record, VTMapCanvas& canvas, GXMap& map,
+                                             const std::vector<GXRefPtr<GXLayer>>& layers,
+                                             GXCoordinateSystem* spatialReference, QString& reason)
+{
+    bool changed = false;
     GXRefPtr<GXFeatureLayer> layer = findTargetLayer(layers, record);
     if (!layer) {
-        layer = createTargetLayer(record, spatialReference.get());
-        if (!layer)
-            return;
-        map->AddLayer(layer.get());
-        changed = true;
-    }
-    const GXRefPtr<GXLayer> currentLayer = map->GetCurrentLayer();
-    if (!currentLayer || currentLayer->GetLayerId() != layer->GetLayerId()) {
-        map->SetCurrentLayer(layer.get());
-        changed = true;
-    }
-
-    const GXRefPtr<GXMatchToSymbolsRender> render = prepareRenderer(layer.get(), record, changed);
-    if (!render)
-        return;
-
-    GXTool* tool = mappingTool();
-    if (!tool)
-        return;
-    tool->SetAttributeValues(attributeValuesOf(record));
-
-    const GXString code(record.code);
-    if (!render->GetCategoryRenderItem(code)) {
-        if (auto* button = ui->scrollArea->findChild<VTStyleButton*>(record.code + record.name)) {
-            render->AddCategory(code, code, button->style().get(), false, 0, 0);
-            changed = true;
+        layer = createTargetLayer(record, spatialReference);
+        if (!layer) {
+            reason = layerRefusal(record);
+            return false;
         }
+        map.AddLayer(layer.get());
+        changed = true;
+    }
+    const GXRefPtr<GXLayer> currentLayer = map.GetCurrentLayer();
+    if (!currentLayer || currentLayer->GetLayerId() != layer->GetLayerId()) {
+        map.SetCurrentLayer(layer.get());
+        changed = true;
     }
 
-    canvas->SetCurrentTool(tool);
-    canvas->setCursor(QCursor(cursorQPixmap(record.code, record.name), -1, -1));
+    const GXRefPtr<GXMatchToSymbolsRender> render = prepareRenderer(layer.get(), record, changed, reason);
+    if (!render)
+        return false;
+    GXTool* tool = mappingTool();
+    if (!tool) {
+        reason = QStringLiteral("the host has no tool \"%1\"").arg(QString::fromWCharArray(kToolName));
+        return false;
+    }
+    tool->SetAttributeValues(attributeValuesOf(record));
+    if (addOwnCategory(render.get(), record))
+        changed = true;
+
+    canvas.SetCurrentTool(tool);
+    canvas.setCursor(QCursor(cursorQPixmap(record.code, record.name, canvas.devicePixelRatioF()), -1, -1));
     if (changed)
-        canvas->Refresh();
+        canvas.Refresh();
+    return true;
+}
+
+// Whether the class's own symbol went into the renderer: it is taken from
+// the palette's button, which holds the symbol the user saw.
+bool VTControlSymbolicMapping::addOwnCategory(GXMatchToSymbolsRender* render, const VTSymbolicFeature& record) const
+{
+    const GXString code(record.code);
+    if (render->GetCategoryRenderItem(code))
+        return false;
+    auto* button = ui->scrollArea->findChild<VTStyleButton*>(record.code + record.name);
+    if (!button)
+        return false;
+    render->AddCategory(code, code, button->style().get(), false, 0, 0);
+    return true;
 }
 
 // Null when the activation must end here.
 GXRefPtr<GXMatchToSymbolsRender> VTControlSymbolicMapping::prepareRenderer(GXFeatureLayer* layer,
                                                                            const VTSymbolicFeature& record,
-                                                                           bool& changed) const
+                                                                           bool& changed, QString& reason) const
 {
     const GXRefPtr<GXFeatureRender> current = layer->GetRender().dynamicCast<GXFeatureRender>();
     if (current && current->GetRenderType() == GXFeatureRender::RT_MATCH_TO_SYMBOLS) {
         const GXRefPtr<GXMatchToSymbolsRender> render = current.dynamicCast<GXMatchToSymbolsRender>();
-        if (!render)
+        if (!render) {
+            reason = QStringLiteral("the renderer of layer \"%1\" claims to match values to symbols but does not")
+                         .arg(layer->GetLayerName().toQString());
             return nullptr;
+        }
         render->SetIsShowOtherValue(true);
         if (render->GetExpression().toQString().compare(record.renderField, Qt::CaseInsensitive) == 0)
             return render;
         // The user may have chosen the renderer's field; only its categories
         // follow the class.
         render->RemoveAllItems();
-        if (!rebuildCategories(render.get(), layer, record))
+        if (!rebuildCategories(render.get(), layer, record, reason))
             return nullptr;
         changed = true;
         return render;
@@ -149,29 +212,39 @@ GXRefPtr<GXMatchToSymbolsRender> VTControlSymbolicMapping::prepareRenderer(GXFea
 
     const GXRefPtr<GXMatchToSymbolsRender> render(new GXMatchToSymbolsRender(GXString(record.renderField)));
     render->SetIsShowOtherValue(true);
-    if (!rebuildCategories(render.get(), layer, record))
+    if (!rebuildCategories(render.get(), layer, record, reason))
         return nullptr;
     layer->SetSymbolRender(render.get());
     changed = true;
     return render;
 }
 
-// False when the layer cannot be searched.
+// False, with the reason, when the layer cannot be searched.
 bool VTControlSymbolicMapping::rebuildCategories(GXMatchToSymbolsRender* render, GXFeatureLayer* layer,
-                                                 const VTSymbolicFeature& record) const
+                                                 const VTSymbolicFeature& record, QString& reason) const
 {
     const QString libraryName = openSymbolDbName();
     const GXRefPtr<GXStyleDB> library = libraryName.isEmpty() ? nullptr : findSymbolLibrary(libraryName);
     const GXString other(kOtherValues);
     render->AddCategory(other, other, layer->GetDefaultStyle().get(), false, 0, 0);
-    if (!library)
+    if (!library) {
+        // The activation goes on, but every feature will wear the layer's
+        // default style: that needs a reason as much as a refusal does.
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("Layer \"%1\" gets no symbols for \"%2\": %3")
+                                             .arg(layer->GetLayerName().toQString(),
+                                                  featureItemText(record.code, record.name),
+                                                  missingLibraryReason(libraryName));
         return true;
+    }
 
     render->setSymbolDB(GXString(libraryName));
     const GXRefPtr<GXFeatureCursor> cursor =
         layer->Search(layer->query_filter().get()).dynamicCast<GXFeatureCursor>();
-    if (!cursor)
+    if (!cursor) {
+        reason = QStringLiteral("layer \"%1\" could not be searched for the values of its render field \"%2\"")
+                     .arg(layer->GetLayerName().toQString(), record.renderField);
         return false;
+    }
     const GXString fieldName(record.renderField);
     const int styleType = styleTypeOf(record.type);
     while (const GXRefPtr<GXFeature> feature = cursor->NextFeature()) {
@@ -195,8 +268,10 @@ void VTControlSymbolicMapping::onStyleButtonClicked()
     // Selecting the class may move the tree into another group, which
     // destroys this button: nothing of it is read afterwards.
     const QString text = featureItemText(button->code(), button->toolTip());
+    // The button was made for one class: classes whose texts differ only in
+    // letter case are different classes, each with a button of its own.
     const QList<QStandardItem*> items =
-        m_model->findItems(text, Qt::MatchFixedString | Qt::MatchRecursive, 0);
+        m_model->findItems(text, Qt::MatchFixedString | Qt::MatchCaseSensitive | Qt::MatchRecursive, 0);
     if (items.isEmpty() || !items.first())
         return;
     // Asked of the model rather than the item: Qt 5 leaves the model of rows
@@ -222,27 +297,12 @@ void VTControlSymbolicMapping::onVisibilityChanged(bool visible)
         canvas->SetCurrentTool(nullptr);
 }
 
-QPixmap VTControlSymbolicMapping::cursorQPixmap(const QString& code, const QString& name)
+// The image is ratio times as many pixels wide and high as its size in the
+// canvas's coordinates, so that a high-density screen shows it sharp.
+QPixmap VTControlSymbolicMapping::cursorQPixmap(const QString& code, const QString& name, qreal ratio)
 {
     // Both roads into an activation make the class current; the tree's own
     // font stands in when nothing is.
     const QStandardItem* item = m_model->itemFromIndex(ui->treeView->currentIndex());
-    const QFont font = item ? item->font() : ui->treeView->font();
-    const QFontMetrics metrics(font);
-    const int lineHeight = metrics.height();
-    const int halfWidth = qMax(metrics.horizontalAdvance(code), metrics.horizontalAdvance(name)) + 5;
-    const int halfHeight = lineHeight + 5 + lineHeight;
-
-    QPixmap pixmap(2 * halfWidth, 2 * halfHeight);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawLine(halfWidth + 10, halfHeight, halfWidth - 10, halfHeight);
-    painter.drawLine(halfWidth, halfHeight + 10, halfWidth, halfHeight - 10);
-    painter.setPen(Qt::blue);
-    painter.drawText(halfWidth + 5, lineHeight, code);
-    painter.setPen(Qt::red);
-    painter.drawText(halfWidth + 5, halfHeight - 5, name);
-    return pixmap;
+    return drawMappingCursor(item ? item->font() : ui->treeView->font(), code, name, ratio);
 }

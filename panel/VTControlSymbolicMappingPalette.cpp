@@ -1,6 +1,7 @@
 #include "VTControlSymbolicMapping.h"
 #include "ui_VTControlSymbolicMappingBase.h"
 
+#include "VTLogging.h"
 #include "VTStyleButton.h"
 #include "VTSymbolicFeature.h"
 #include "VTTemplateRegistry.h"
@@ -55,6 +56,13 @@ GXRefPtr<GXStyleDB> VTControlSymbolicMapping::findSymbolLibrary(const QString& n
     return nullptr;
 }
 
+QString VTControlSymbolicMapping::missingLibraryReason(const QString& libraryName)
+{
+    if (libraryName.isEmpty())
+        return QStringLiteral("the open template names no symbol library");
+    return QStringLiteral("the host has no symbol library named \"%1\"").arg(libraryName);
+}
+
 int VTControlSymbolicMapping::styleTypeOf(int layerType)
 {
     if (layerType == 1 || layerType == 2)
@@ -107,8 +115,13 @@ void VTControlSymbolicMapping::onCurrentChanged(QModelIndex current, QModelIndex
     if (libraryName.isEmpty())
         return;
     const GXRefPtr<GXStyleDB> library = findSymbolLibrary(libraryName);
-    if (!library)
+    if (!library) {
+        // A template without a library shows no symbols by its own choice;
+        // one naming a library the host lacks is a mismatch someone must fix.
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("Symbol palette of \"%1\" stays empty: %2")
+                                             .arg(group->text(), missingLibraryReason(libraryName));
         return;
+    }
     const QList<PaletteEntry> entries = findPaletteEntries(*library, group);
     if (!entries.isEmpty())
         showPalette(entries);

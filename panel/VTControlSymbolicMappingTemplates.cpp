@@ -3,6 +3,7 @@
 
 #include "VTApplication.h"
 #include "VTConfirmDeletion.h"
+#include "VTLogging.h"
 #include "VTNumbering.h"
 #include "VTSymbolicFeature.h"
 #include "VTTemplateRegistry.h"
@@ -41,9 +42,13 @@ void VTControlSymbolicMapping::scanTemplateFolder()
         if (!isXmlFile(entry))
             continue;
         const QString path = entry.absoluteFilePath();
-        const TemplateInfo info = readTemplateInfo(path);
-        if (info.name.isEmpty())
+        TemplateReadError error;
+        const TemplateInfo info = readTemplateHeader(path, &error);
+        if (info.name.isEmpty()) {
+            qCWarning(vtcsmLog).noquote()
+                << QStringLiteral("Template folder scan skips %1: %2").arg(logPath(path), error.toString());
             continue;
+        }
         m_templates->enterFound(path, info);
     }
 }
@@ -76,7 +81,15 @@ void VTControlSymbolicMapping::onTemplateTriggered(QAction* action)
 {
     if (!action)
         return;
-    readXml(m_model, m_templates->pathOf(action), false);
+    openTemplate(action->text(), m_templates->pathOf(action));
+}
+
+void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& path)
+{
+    TemplateReadError error;
+    if (readXml(m_model, path, false, &error).name.isEmpty())
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" does not open from %2: %3")
+                                             .arg(name, logPath(path), error.toString());
 }
 
 QString VTControlSymbolicMapping::newTemplateName(const QString& folder)
@@ -122,7 +135,9 @@ void VTControlSymbolicMapping::onNewTemplate()
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".xml");
     TemplateInfo info;
     info.name = name;
-    if (!writeXml(&draft, info, path)) {
+    QString error;
+    if (!writeXml(&draft, info, path, &error)) {
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("New template not saved to %1: %2").arg(logPath(path), error);
         QMessageBox box(QMessageBox::Warning, tr("New template"),
                         tr("The template cannot be saved to %1.").arg(QDir::toNativeSeparators(path)),
                         QMessageBox::Close, this);
@@ -155,9 +170,13 @@ void VTControlSymbolicMapping::onImportTemplate()
         return;
     }
 
-    const TemplateInfo info = readXml(m_model, path, false);
-    if (info.name.isEmpty())
+    TemplateReadError error;
+    const TemplateInfo info = readXml(m_model, path, false, &error);
+    if (info.name.isEmpty()) {
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Import of %1 refused: %2").arg(logPath(path), error.toString());
         return;
+    }
 
     m_templates->add(m_templates->freeName(info.name), path, info);
 }
@@ -173,9 +192,9 @@ void VTControlSymbolicMapping::onDeleteTemplate()
         return;
 
     // The entry added last opens in place of the deleted one.
-    const std::optional<QString> next = m_templates->removeChecked();
+    const std::optional<VTTemplateRegistry::Entry> next = m_templates->removeChecked();
     if (next)
-        readXml(m_model, *next, false);
+        openTemplate(next->name, next->path);
     else
         m_model->removeRows(0, m_model->rowCount());
     removePalette();

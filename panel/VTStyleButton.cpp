@@ -31,9 +31,13 @@ void VTStyleButton::paintEvent(QPaintEvent* event)
     const int w = width();
     const int h = height();
     const QRectF previewRect(4, 2, w - 8, h - 15);
-    const QPixmap preview = VTSymbolUtils::symbolPreviewPixmap(m_style.get(), QSize(w - 8, h - 15));
+    // On a high-density screen the host draws the preview with as many
+    // pixels as the screen shows there, so it is never scaled up.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap preview = VTSymbolUtils::symbolPreviewPixmap(m_style.get(), QSize(w - 8, h - 15) * ratio);
+    preview.setDevicePixelRatio(ratio);
     // Source and target of the same size: the host's preview is never scaled.
-    painter.drawPixmap(previewRect, preview, QRectF(QPointF(0, 0), previewRect.size()));
+    painter.drawPixmap(previewRect, preview, QRectF(QPointF(0, 0), previewRect.size() * ratio));
 
     painter.setPen(Qt::blue);
     const QFontMetrics metrics{QFont()};

@@ -76,7 +76,7 @@ void VTTemplateRegistry::renameChecked(const QString& name)
     m_templateFiles.insert(name, path);
 }
 
-std::optional<QString> VTTemplateRegistry::removeChecked()
+std::optional<VTTemplateRegistry::Entry> VTTemplateRegistry::removeChecked()
 {
     QAction* removed = m_templateGroup->checkedAction();
     if (!removed)
@@ -85,11 +85,11 @@ std::optional<QString> VTTemplateRegistry::removeChecked()
     const QString path = m_templateFiles.value(name);
 
     m_templateGroup->removeAction(removed);
-    std::optional<QString> next;
+    std::optional<Entry> next;
     const QList<QAction*> remaining = m_templateGroup->actions();
     if (!remaining.isEmpty()) {
         remaining.last()->setChecked(true);
-        next = pathOf(remaining.last());
+        next = Entry{remaining.last()->text(), pathOf(remaining.last())};
     }
 
     m_templateMenu->removeAction(removed);

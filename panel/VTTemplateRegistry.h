@@ -36,11 +36,16 @@ public:
     QAction* add(const QString& name, const QString& path, const TemplateInfo& header);
     /// Names the checked entry anew, unless an entry already carries the name.
     void renameChecked(const QString& name);
+    struct Entry
+    {
+        QString name;
+        QString path;
+    };
     /// Takes the checked entry out of the menu and the tables and checks the
-    /// entry added last. Returns that entry's file as it was listed before the
-    /// removal (an entry may share its name with the removed one), or nothing
-    /// when no entry is left.
-    std::optional<QString> removeChecked();
+    /// entry added last. Returns that entry, with its file as listed before
+    /// the removal (an entry may share its name with the removed one), or
+    /// nothing when no entry is left.
+    std::optional<Entry> removeChecked();
     /// Replaces the header of a listed file; an unlisted file stays unlisted.
     void setHeader(const QString& path, const TemplateInfo& header);
 

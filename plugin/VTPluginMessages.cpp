@@ -57,7 +57,7 @@ VTPluginMessages::~VTPluginMessages()
 
 bool VTPluginMessages::isFailedSave(const QString& message)
 {
-    static const QRegularExpression failedSave(QStringLiteral("\\bnot saved to\\b"));
+    static const QRegularExpression failedSave(QStringLiteral("\\bnot (saved|exported) to\\b"));
     return failedSave.match(message).hasMatch();
 }
 

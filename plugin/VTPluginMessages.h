@@ -21,7 +21,7 @@ public:
     /// the GUI thread.
     void show(const QString& message);
 
-    /// The library's message for a template or new template not written.
+    /// The library's message for a template, new template or export not written.
     static bool isFailedSave(const QString& message);
 
 private:

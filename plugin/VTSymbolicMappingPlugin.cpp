@@ -7,6 +7,7 @@
 
 #include <qgis.h>
 #include <qgisinterface.h>
+#include <qgsapplication.h>
 #include <qgsmapcanvas.h>
 #include <qgsmaptool.h>
 #include <qgsmessagelog.h>
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLocale>
 
 namespace {
 const char* const kMenu = QT_TRANSLATE_NOOP("VTSymbolicMappingPlugin", "&Symbolic mapping");
@@ -63,6 +65,10 @@ void VTSymbolicMappingPlugin::initGui()
 
 void VTSymbolicMappingPlugin::createPanel()
 {
+    // The panel speaks the language of QGIS's user interface where the
+    // library has it (QGIS's locale setting is for numbers and dates).
+    const QString language = QgsApplication::instance() ? QgsApplication::instance()->translation() : QString();
+    VTControlSymbolicMapping::installTranslator(language.isEmpty() ? QLocale() : QLocale(language));
     m_panel = new VTControlSymbolicMapping(m_host->mapInfoProvider(), m_iface->mainWindow());
     // QGIS keeps the dock's place between sessions under its object name.
     m_panel->setObjectName(QStringLiteral("VTSymbolicMappingPanel"));
@@ -112,6 +118,9 @@ void VTSymbolicMappingPlugin::tearDown()
     }
     m_host.reset();
     m_messages.reset();
+    // The translation lives in the panel library's resources, which QGIS may
+    // unload with the plug-in.
+    VTControlSymbolicMapping::installTranslator(QLocale(QLocale::English));
 }
 
 // The entry points QGIS resolves by name in a C++ plug-in library; they are

@@ -397,13 +397,17 @@ QList<QTextCodec*> candidateCodecs(const QByteArray& bytes)
     return codecs;
 }
 
-bool entityExpansionWithinLimit(const QByteArray& bytes)
+// Empty when the references stay within the limit, else why the file is refused.
+QString entityExpansionProblem(const QByteArray& bytes)
 {
     for (QTextCodec* codec : candidateCodecs(bytes)) {
-        if (!codec || EntityCount(codec->toUnicode(bytes)).added() > TemplateEntityExpansionLimit)
-            return false;
+        if (!codec)
+            return QStringLiteral("its entity references cannot be counted in the encoding it declares");
+        if (EntityCount(codec->toUnicode(bytes)).added() > TemplateEntityExpansionLimit)
+            return QStringLiteral("references to entities of its document type would add more than %1 characters")
+                .arg(TemplateEntityExpansionLimit);
     }
-    return true;
+    return QString();
 }
 
 // Reads a whole stream and tells whether it is a well-formed template within
@@ -438,14 +442,29 @@ public:
                 break;
             }
         }
-        return !m_reader.hasError();
+        return !m_reader.hasError() || refuse(m_reader.errorString());
     }
 
+    // Why read() failed, where the reader stood.
+    const TemplateReadError& error() const { return m_error; }
+
 private:
+    bool refuse(const QString& reason)
+    {
+        m_error.reason = reason;
+        m_error.line = m_reader.lineNumber();
+        m_error.column = m_reader.columnNumber();
+        return false;
+    }
+
     bool startElement()
     {
-        if (int(m_open.size()) + m_ignored >= TemplateDepthLimit || !attributesWithinLimit())
-            return false;
+        if (int(m_open.size()) + m_ignored >= TemplateDepthLimit)
+            return refuse(QStringLiteral("elements nest deeper than %1 levels").arg(TemplateDepthLimit));
+        if (!attributesWithinLimit())
+            return refuse(QStringLiteral("attribute values its document type adds exceed the file's size by more "
+                                         "than %1 characters")
+                              .arg(TemplateEntityExpansionLimit));
         if (m_ignored > 0 || (!m_tree && !m_open.empty())) {
             ++m_ignored;
             return true;
@@ -454,7 +473,10 @@ private:
         const Node node = childNode(parent, m_reader.qualifiedName());
         if (node == Node::Ignored) {
             m_ignored = 1;
-            return parent != Node::Document;
+            if (parent == Node::Document)
+                return refuse(QStringLiteral("the root element is \"%1\", not \"template\"")
+                                  .arg(m_reader.qualifiedName()));
+            return true;
         }
         m_open.push_back(node);
         if (node == Node::Template) {
@@ -500,23 +522,53 @@ private:
     int m_ignored = 0;        // depth inside an element that does not count
     bool m_hasDocumentType = false;
     qint64 m_attributeText = 0;
+    TemplateReadError m_error;
 };
 
 // The source is read from its start; it is not reopened, so every pass sees
 // the same bytes.
-bool parseTemplate(QIODevice& source, TemplateInfo& info, FeatureTreeBuilder* tree)
+bool parseTemplate(QIODevice& source, TemplateInfo& info, FeatureTreeBuilder* tree, TemplateReadError& error)
 {
     const qint64 size = source.size();
     PrologGuard guard(source);
-    if (TemplateStream(guard, size, &guard, info, tree).read())
+    TemplateStream guarded(guard, size, &guard, info, tree);
+    if (guarded.read())
         return true;
-    if (!guard.tripped() || !source.seek(0) || !entityExpansionWithinLimit(source.readAll()))
+    // Where the guard stopped the parser, the parser's complaint is only
+    // about the bytes it was denied.
+    if (!guard.tripped()) {
+        error = guarded.error();
         return false;
+    }
+    if (!source.seek(0)) {
+        error = TemplateReadError{source.errorString(), 0, 0};
+        return false;
+    }
+    const QString problem = entityExpansionProblem(source.readAll());
+    if (!problem.isEmpty()) {
+        error = TemplateReadError{problem, 0, 0};
+        return false;
+    }
     // The references are few enough: read again without the guard.
     info = TemplateInfo();
     if (tree)
         tree->clear();
-    return source.seek(0) && TemplateStream(source, size, nullptr, info, tree).read();
+    if (!source.seek(0)) {
+        error = TemplateReadError{source.errorString(), 0, 0};
+        return false;
+    }
+    TemplateStream unguarded(source, size, nullptr, info, tree);
+    if (unguarded.read())
+        return true;
+    error = unguarded.error();
+    return false;
+}
+
+const QString NamelessTemplate = QStringLiteral("the \"template\" element has no name");
+
+TemplateReadError openFailure(const QFile& file)
+{
+    return TemplateReadError{QStringLiteral("cannot be opened: %1").arg(file.errorString()), 0, 0};
 }
 
 // ---------------------------------------------------------------------------
@@ -547,54 +599,90 @@ bool isXmlText(const QString& text)
     return true;
 }
 
-bool writeTextAttribute(QXmlStreamWriter& writer, const QString& name, const QString& value)
+// Records in error which attribute could not be written; the first such
+// attribute is the one named.
+bool writeTextAttribute(QXmlStreamWriter& writer, const QString& name, const QString& value, QString* error)
 {
-    if (!isXmlText(value))
+    if (!isXmlText(value)) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("its \"%1\" holds a character XML 1.0 cannot carry").arg(name);
         return false;
+    }
     writer.writeAttribute(name, value);
     return true;
 }
 
-bool writeFeatureElement(QStandardItem* item, QXmlStreamWriter& writer)
+bool writeFeatureElement(QStandardItem* item, QXmlStreamWriter& writer, QString* error)
 {
     const VTSymbolicFeature feature = featureOf(item);
+    QString problem;
     writer.writeStartElement(QStringLiteral("feature"));
-    bool ok = writeTextAttribute(writer, QStringLiteral("code"), feature.code)
-        && writeTextAttribute(writer, QStringLiteral("name"), feature.name);
+    bool ok = writeTextAttribute(writer, QStringLiteral("code"), feature.code, &problem)
+        && writeTextAttribute(writer, QStringLiteral("name"), feature.name, &problem);
     writer.writeAttribute(QStringLiteral("type"), QString::number(feature.type));
-    ok = ok && writeTextAttribute(writer, QStringLiteral("datasetName"), feature.datasetName)
-        && writeTextAttribute(writer, QStringLiteral("renderField"), feature.renderField);
+    ok = ok && writeTextAttribute(writer, QStringLiteral("datasetName"), feature.datasetName, &problem)
+        && writeTextAttribute(writer, QStringLiteral("renderField"), feature.renderField, &problem);
     writer.writeStartElement(QStringLiteral("fields"));
     for (const VTSymbolicField& field : feature.fields) {
         writer.writeEmptyElement(QStringLiteral("field"));
-        ok = ok && writeTextAttribute(writer, QStringLiteral("fieldName"), field.fieldName)
-            && writeTextAttribute(writer, QStringLiteral("fieldAliasName"), field.fieldAliasName)
-            && writeTextAttribute(writer, QStringLiteral("value"), field.value);
+        ok = ok && writeTextAttribute(writer, QStringLiteral("fieldName"), field.fieldName, &problem)
+            && writeTextAttribute(writer, QStringLiteral("fieldAliasName"), field.fieldAliasName, &problem)
+            && writeTextAttribute(writer, QStringLiteral("value"), field.value, &problem);
         writer.writeAttribute(QStringLiteral("fieldType"), QString::number(field.fieldType));
     }
     writer.writeEndElement();
+    if (!ok && error)
+        *error = QStringLiteral("feature class \"%1\": %2").arg(featureItemText(feature.code, feature.name), problem);
     return ok;
 }
 
 // The header of a document already proven well-formed, from the start tag of
 // its root alone.
-TemplateInfo rootHeader(const QByteArray& head)
+TemplateInfo rootHeader(const QByteArray& head, TemplateReadError& error)
 {
     QXmlStreamReader reader(head);
     reader.setNamespaceProcessing(false);
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement) {
-            if (childNode(Node::Document, reader.qualifiedName()) != Node::Template)
+            if (childNode(Node::Document, reader.qualifiedName()) != Node::Template) {
+                error = TemplateReadError{
+                    QStringLiteral("the root element is \"%1\", not \"template\"").arg(reader.qualifiedName()),
+                    reader.lineNumber(), reader.columnNumber()};
                 return TemplateInfo();
+            }
             return headerOf(reader.attributes());
         }
     }
+    error = TemplateReadError{reader.errorString(), reader.lineNumber(), reader.columnNumber()};
     return TemplateInfo();
 }
 
-} // namespace
+bool writeTemplateDocument(QIODevice& file, QStandardItemModel& model, const TemplateInfo& info, QString& problem)
+{
+    QXmlStreamWriter writer(&file);
+    writer.setCodec("UTF-8");
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(4);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("template"));
+    bool ok = writeTextAttribute(writer, QStringLiteral("name"), info.name, &problem)
+        && writeTextAttribute(writer, QStringLiteral("symbolDb"), info.symbolDb, &problem);
+    if (!ok)
+        problem = QStringLiteral("the template header: %1").arg(problem);
+    for (int row = 0; ok && row < model.rowCount(); ++row) {
+        if (QStandardItem* item = model.item(row))
+            ok = writeFeatureNode(item, writer, &problem);
+    }
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    if (ok && writer.hasError()) {
+        problem = QStringLiteral("writing failed: %1").arg(file.errorString());
+        return false;
+    }
+    return ok;
+}
 
-TemplateInfo readTemplateInfo(const QString& path)
+TemplateInfo readHeader(const QString& path, TemplateReadError& error)
 {
     // The folder scan runs at start-up over every template, so a file of the
     // plain form the writer produces is proven well-formed by one quick pass
@@ -603,42 +691,77 @@ TemplateInfo readTemplateInfo(const QString& path)
     // The bytes are read rather than mapped: another program truncating the
     // file during the scan must not bring the host down.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = openFailure(file);
         return TemplateInfo();
+    }
     const QByteArray bytes = file.readAll();
     qint64 rootTagEnd = 0;
     if (provesPlainXml(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), TemplateDepthLimit,
                        &rootTagEnd))
-        return rootHeader(bytes.left(int(rootTagEnd)));
+        return rootHeader(bytes.left(int(rootTagEnd)), error);
     QBuffer buffer;
     buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
+    if (!buffer.open(QIODevice::ReadOnly)) {
+        error = TemplateReadError{buffer.errorString(), 0, 0};
         return TemplateInfo();
+    }
     TemplateInfo info;
-    return parseTemplate(buffer, info, nullptr) ? info : TemplateInfo();
+    return parseTemplate(buffer, info, nullptr, error) ? info : TemplateInfo();
 }
 
-TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bool checkable,
-                              const QMap<int, QIcon>& icons)
+} // namespace
+
+QString TemplateReadError::toString() const
 {
-    if (!model)
-        return TemplateInfo();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return TemplateInfo();
-    TemplateInfo info;
-    FeatureTreeBuilder tree(checkable, icons);
-    if (!parseTemplate(file, info, &tree))
-        return TemplateInfo();
-    model->removeRows(0, model->rowCount());
-    // One row at a time: Qt 5's appendRows hands the model to the top-level
-    // items only, so nested items would have no model and no valid index.
-    for (QStandardItem* row : tree.takeRows())
-        model->appendRow(row);
+    if (line <= 0)
+        return reason;
+    return QStringLiteral("%1 (line %2, column %3)").arg(reason).arg(line).arg(column);
+}
+
+TemplateInfo readTemplateInfo(const QString& path)
+{
+    return readTemplateHeader(path, nullptr);
+}
+
+TemplateInfo readTemplateHeader(const QString& path, TemplateReadError* error)
+{
+    TemplateReadError problem;
+    const TemplateInfo info = readHeader(path, problem);
+    if (info.name.isEmpty() && error)
+        *error = problem.reason.isEmpty() ? TemplateReadError{NamelessTemplate, 0, 0} : problem;
     return info;
 }
 
-bool writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer)
+TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bool checkable,
+                              const QMap<int, QIcon>& icons, TemplateReadError* error)
+{
+    TemplateReadError problem;
+    TemplateInfo info;
+    if (!model) {
+        problem.reason = QStringLiteral("there is no tree to read it into");
+    } else {
+        QFile file(path);
+        FeatureTreeBuilder tree(checkable, icons);
+        if (!file.open(QIODevice::ReadOnly)) {
+            problem = openFailure(file);
+        } else if (!parseTemplate(file, info, &tree, problem)) {
+            info = TemplateInfo();
+        } else {
+            model->removeRows(0, model->rowCount());
+            // One row at a time: Qt 5's appendRows hands the model to the
+            // top-level items only, so nested items would have no model and
+            // no valid index.
+            for (QStandardItem* row : tree.takeRows())
+                model->appendRow(row);
+        }
+    }
+    if (info.name.isEmpty() && error)
+        *error = problem.reason.isEmpty() ? TemplateReadError{NamelessTemplate, 0, 0} : problem;
+    return info;
+}
+
+bool writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer, QString* error)
 {
     // Depth of the "field" elements of a feature, counting "template" as 1.
     constexpr int FieldDepthBelowFeature = 2;
@@ -649,7 +772,7 @@ bool writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer)
     };
     std::vector<Step> path;
     path.push_back({item, 0});
-    if (!writeFeatureElement(item, writer))
+    if (!writeFeatureElement(item, writer, error))
         return false;
     while (!path.empty()) {
         Step& step = path.back();
@@ -661,39 +784,37 @@ bool writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer)
         QStandardItem* child = step.item->child(step.nextRow++);
         if (!child)
             continue;
-        if (1 + int(path.size()) + 1 + FieldDepthBelowFeature > TemplateDepthLimit)
+        if (1 + int(path.size()) + 1 + FieldDepthBelowFeature > TemplateDepthLimit) {
+            if (error)
+                *error = QStringLiteral("the feature tree nests deeper than a file of at most %1 levels can hold")
+                             .arg(TemplateDepthLimit);
             return false;
+        }
         path.push_back({child, 0});
-        if (!writeFeatureElement(child, writer))
+        if (!writeFeatureElement(child, writer, error))
             return false;
     }
     return true;
 }
 
-bool writeTemplateFile(QStandardItemModel* model, const TemplateInfo& info, const QString& path)
+bool writeTemplateFile(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error)
 {
-    if (!model)
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter writer(&file);
-    writer.setCodec("UTF-8");
-    writer.setAutoFormatting(true);
-    writer.setAutoFormattingIndent(4);
-    writer.writeStartDocument();
-    writer.writeStartElement(QStringLiteral("template"));
-    bool ok = writeTextAttribute(writer, QStringLiteral("name"), info.name)
-        && writeTextAttribute(writer, QStringLiteral("symbolDb"), info.symbolDb);
-    for (int row = 0; ok && row < model->rowCount(); ++row) {
-        if (QStandardItem* item = model->item(row))
-            ok = writeFeatureNode(item, writer);
+    QString problem;
+    bool written = false;
+    if (!model) {
+        problem = QStringLiteral("there is no tree to write");
+    } else {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            problem = QStringLiteral("cannot be opened for writing: %1").arg(file.errorString());
+        else if (!writeTemplateDocument(file, *model, info, problem))
+            file.cancelWriting();
+        else if (!file.commit())
+            problem = QStringLiteral("the new content could not replace the old: %1").arg(file.errorString());
+        else
+            written = true;
     }
-    writer.writeEndElement();
-    writer.writeEndDocument();
-    if (!ok || writer.hasError()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    if (!written && error)
+        *error = problem;
+    return written;
 }

@@ -20,26 +20,49 @@ constexpr int TemplateDepthLimit = 256;
 /// refused before the parser expands them.
 constexpr qint64 TemplateEntityExpansionLimit = 4 * 1024 * 1024;
 
+/// Why a template file gave no usable header: a reason a person can read and,
+/// when the parser stopped at a place in the file, that place (line and
+/// column from 1; 0 when the reason has no place, as for a file that cannot
+/// be opened).
+struct TemplateReadError
+{
+    QString reason;
+    qint64 line = 0;
+    qint64 column = 0;
+
+    /// The reason followed by its place, for a log line.
+    QString toString() const;
+};
+
 /// The header of a template file, read without the feature tree; empty when
 /// the file is not a usable template. The whole file is checked, so a file
 /// that readTemplateFile would refuse gives an empty header here too.
 TemplateInfo readTemplateInfo(const QString& path);
 
+/// readTemplateInfo that also tells why the header is empty: error (when not
+/// null) is filled whenever the returned name is empty, and left alone
+/// otherwise.
+TemplateInfo readTemplateHeader(const QString& path, TemplateReadError* error);
+
 /// Replaces the model's rows with the template's feature tree and returns its
 /// header. A file that cannot be read leaves the model untouched and gives an
 /// empty header. Icons come from the layer-type table; checkable asks for
-/// check boxes on every item.
+/// check boxes on every item. error, when not null, receives why the returned
+/// name is empty, also for a well-formed template without a name, whose tree
+/// has replaced the model's rows all the same.
 TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bool checkable,
-                              const QMap<int, QIcon>& icons);
+                              const QMap<int, QIcon>& icons, TemplateReadError* error = nullptr);
 
 /// Writes the model and header as a template file. The file is replaced
 /// atomically: it holds either its old content or the complete new one.
 /// Returns whether the new content was written; texts that XML cannot carry
 /// and trees nested deeper than TemplateDepthLimit allows are not written.
-bool writeTemplateFile(QStandardItemModel* model, const TemplateInfo& info, const QString& path);
+/// error, when not null, receives why not.
+bool writeTemplateFile(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
+                       QString* error = nullptr);
 
 /// Writes one feature class and its descendants as a "feature" element at the
 /// writer's current position, which is taken to be inside "template". Returns
 /// false, leaving the element unfinished, when a text cannot be carried by XML
-/// or the tree is too deep to be read back.
-bool writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer);
+/// or the tree is too deep to be read back; error, when not null, says which.
+bool writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer, QString* error = nullptr);

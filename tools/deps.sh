@@ -2,8 +2,12 @@
 # Installs the Debian packages the build, the tests and the demo need, when
 # any of them is missing. Run as root on Debian 12.
 set -euo pipefail
+# qttools5-dev(-tools): lupdate, lrelease and Qt5LinguistTools for the translations;
+# fonts-wqy-microhei draws the Chinese ones; qttranslations5-l10n translates Qt's
+# own dialogs in the demo.
 packages=(cmake make g++ clang pkg-config qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libshp-dev
-          libbenchmark-dev fonts-dejavu-core xauth
+          libbenchmark-dev fonts-dejavu-core xauth qttools5-dev qttools5-dev-tools fonts-wqy-microhei
+          qttranslations5-l10n
           qgis libqgis-dev python3-qgis libgdal-dev
           xvfb gdal-bin)  # QGIS's tour runs under xvfb-run; ogrinfo reads back its GeoPackage
 missing=()

@@ -266,15 +266,25 @@ std::vector<GXRefPtr<GXStyle>> GXQgisStyleDB::GetStyles() const
 
 // ---------------------------------------------------------------------------
 
-GXQgisFeature::GXQgisFeature(const QgsFeature& feature, const QgsFields& fields)
-    : m_feature(feature), m_fields(fields)
+int GXQgisFieldLookup::indexOf(const GXString& name)
+{
+    if (!m_hasLast || name.toStdWString() != m_lastName) {
+        m_lastName = name.toStdWString();
+        m_lastIndex = m_fields.indexFromName(name.toQString());
+        m_hasLast = true;
+    }
+    return m_lastIndex;
+}
+
+GXQgisFeature::GXQgisFeature(const QgsFeature& feature, std::shared_ptr<GXQgisFieldLookup> lookup)
+    : m_feature(feature), m_lookup(std::move(lookup))
 {
     SetFID(feature.id());
 }
 
 bool GXQgisFeature::GetValue(const GXString& fieldName, GXVariant& value) const
 {
-    const int index = m_fields.indexFromName(fieldName.toQString());
+    const int index = m_lookup->indexOf(fieldName);
     if (index < 0) {
         value = GXVariant();
         return false;
@@ -307,7 +317,7 @@ GXQgisFeatureCursor::GXQgisFeatureCursor(QgsVectorLayer* layer, GXQueryFilter* f
 {
     if (!layer)
         return;
-    m_fields = layer->fields();
+    m_lookup = std::make_shared<GXQgisFieldLookup>(layer->fields());
     QgsFeatureRequest request;
     request.setFlags(QgsFeatureRequest::NoGeometry);
     const QString where = filter ? filter->GetWhereClause().toQString() : QString();
@@ -321,7 +331,7 @@ GXRefPtr<GXFeature> GXQgisFeatureCursor::NextFeature()
     QgsFeature feature;
     if (!m_iterator.nextFeature(feature))
         return nullptr;
-    return GXRefPtr<GXFeature>(new GXQgisFeature(feature, m_fields));
+    return GXRefPtr<GXFeature>(new GXQgisFeature(feature, m_lookup));
 }
 
 // ---------------------------------------------------------------------------

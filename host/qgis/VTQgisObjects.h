@@ -89,17 +89,32 @@ private:
     mutable std::map<std::pair<int, std::wstring>, GXRefPtr<GXStyle>> m_found;
 };
 
+/// Field index by name for the features of one cursor. Callers walking a
+/// layer ask every feature for the same field, so the last answer is kept.
+class GXQgisFieldLookup
+{
+public:
+    explicit GXQgisFieldLookup(const QgsFields& fields) : m_fields(fields) {}
+    int indexOf(const GXString& name);
+
+private:
+    QgsFields m_fields;
+    std::wstring m_lastName;
+    int m_lastIndex = -1;
+    bool m_hasLast = false;
+};
+
 /// A feature read from QGIS; values are looked up by field name when asked.
 class GXQgisFeature : public GXFeature
 {
 public:
-    GXQgisFeature(const QgsFeature& feature, const QgsFields& fields);
+    GXQgisFeature(const QgsFeature& feature, std::shared_ptr<GXQgisFieldLookup> lookup);
     bool GetValue(const GXString& fieldName, GXVariant& value) const override;
     const GXGeometry& GetGeometry() const override;
 
 private:
     QgsFeature m_feature;
-    QgsFields m_fields;
+    std::shared_ptr<GXQgisFieldLookup> m_lookup;
     mutable bool m_geometryRead = false;
     mutable GXGeometry m_geometry;
 };
@@ -114,7 +129,7 @@ public:
 
 private:
     QgsFeatureIterator m_iterator;
-    QgsFields m_fields;
+    std::shared_ptr<GXQgisFieldLookup> m_lookup;
 };
 
 /// A table opened from a file through OGR; it owns its QGIS layer, which is

@@ -32,6 +32,8 @@ private slots:
                                      << true << true;
         QTest::newRow("failed new template") << true << "New template not saved to /t/new.xml: No space" << true
                                              << true;
+        QTest::newRow("failed export") << true << "Template \"Roads\" not exported to /t/out.xml: Disk full" << true
+                                       << true;
         QTest::newRow("another category") << false << "Template \"Roads\" not saved to /t/roads.xml" << false
                                           << false;
     }

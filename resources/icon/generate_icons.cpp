@@ -1,7 +1,8 @@
 // Draws the tool-bar and tree icons of the symbolic mapping panel.
 // Usage: generate_icons <output directory>
 // Every icon is painted with QPainter (antialiased) on a transparent
-// ARGB32 image and written as PNG, so the set can be rebuilt at any time.
+// ARGB32 image and written as PNG, so the set can be rebuilt at any time;
+// each also as "name@2x.png", drawn at twice the resolution.
 
 #include <QGuiApplication>
 #include <QImage>
@@ -101,23 +102,34 @@ void drawNode(QPainter &p, QRectF r, const QColor &fill = kBlueLight)
     p.drawRoundedRect(r, 1.5, 1.5);
 }
 
-bool save(const QString &dir, const QString &name, int size,
-          const std::function<void(QPainter &)> &draw)
+// One image of the icon at a scale: the drawing is the same, in the same
+// coordinates, on an image scale times as many pixels wide and high.
+bool saveScaled(const QString &path, int size, int scale, const std::function<void(QPainter &)> &draw)
 {
-    QImage img(size, size, QImage::Format_ARGB32);
+    QImage img(size * scale, size * scale, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, true);
+        p.scale(scale, scale);
         draw(p);
     }
-    const QString path = QDir(dir).filePath(name);
     if (!img.save(path, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
-    std::printf("%s (%dx%d)\n", qPrintable(path), size, size);
+    std::printf("%s (%dx%d)\n", qPrintable(path), img.width(), img.height());
     return true;
+}
+
+// Writes name and its "@2x" variant, which Qt loads in its place on screens
+// of twice the pixel density.
+bool save(const QString &dir, const QString &name, int size,
+          const std::function<void(QPainter &)> &draw)
+{
+    const QString base = QDir(dir).filePath(name.left(name.lastIndexOf(QLatin1Char('.'))));
+    return saveScaled(base + QStringLiteral(".png"), size, 1, draw)
+        && saveScaled(base + QStringLiteral("@2x.png"), size, 2, draw);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <VTControlSymbolicMapping.h>
 
 #include <QApplication>
+#include <QLocale>
 #include <QMainWindow>
 
 int main(int argc, char** argv)
@@ -9,5 +10,11 @@ int main(int argc, char** argv)
     QMainWindow window;
     auto* panel = new VTControlSymbolicMapping(nullptr, &window);
     window.addDockWidget(Qt::LeftDockWidgetArea, panel);
-    return panel->windowTitle() == QLatin1String("Symbolic mapping") ? 0 : 1;
+    if (panel->windowTitle() != QLatin1String("Symbolic mapping"))
+        return 1;
+    // The translations travel inside the installed library.
+    if (!VTControlSymbolicMapping::installTranslator(QLocale(QStringLiteral("de"))))
+        return 1;
+    VTControlSymbolicMapping german(nullptr, &window);
+    return german.windowTitle() != panel->windowTitle() ? 0 : 1;
 }

@@ -208,6 +208,8 @@ private slots:
     void withoutCheckedNodeTheUserIsWarned();
     void checkedLeavesGetTheDatasetFieldsAndTheirOwnCode();
     void checkedTopLevelLeafKeepsItsIcon();
+    void tablesShowTheCurrentNodesNewSettingsAtOnce_data();
+    void tablesShowTheCurrentNodesNewSettingsAtOnce();
     void checkedParentIsAssociatedWithEachChild();
     void storedDatasetNameDependsOnTheLayerClass_data();
     void storedDatasetNameDependsOnTheLayerClass();
@@ -384,6 +386,48 @@ void tst_Association::checkedTopLevelLeafKeepsItsIcon()
     QCOMPARE(water.type, int(GXLayer::LT_POLYLINE));
     QCOMPARE(fieldValues(water), QStringList({"", "0200", ""}));
     QVERIFY(showsIcon(m_access->node({1})->icon(), ":/icon/polygon.png"));
+}
+
+void tst_Association::tablesShowTheCurrentNodesNewSettingsAtOnce_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("dataset");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("checked current node") << 0 << "roads" << QStringList({"NAME", "CODE", "LANES"})
+                                          << QStringList({"", "0100_1", ""});
+    QTest::newRow("unchecked current node") << 1 << "old" << QStringList({"OLD"}) << QStringList({"stale"});
+}
+
+void tst_Association::tablesShowTheCurrentNodesNewSettingsAtOnce()
+{
+    QFETCH(int, row);
+    QFETCH(QString, dataset);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, values);
+    m_manager->show();
+    m_access->select(m_access->node({0, row}));
+    DatasetAnswer answer("roads", "CODE(Code)");
+    const auto handler = answerDatasetDialog(&answer);
+    QTest::mouseClick(m_access->datasetButton(), Qt::LeftButton);
+    QVERIFY(answer.seen);
+
+    QCOMPARE(m_access->currentNode(), m_access->node({0, row}));
+    QCOMPARE(m_access->storedTable()->item(0, 1)->text(), dataset);
+    QTableWidget* attributes = m_access->attributeTable();
+    QStringList shownNames;
+    QStringList shownValues;
+    for (int i = 0; i < attributes->rowCount(); ++i) {
+        shownNames << attributes->item(i, 0)->text();
+        shownValues << attributes->item(i, 1)->text();
+    }
+    QCOMPARE(shownNames, names);
+    QCOMPARE(shownValues, values);
+    // The render field's row follows the code, never the user.
+    const int renderRow = shownNames.indexOf(QStringLiteral("CODE"));
+    if (renderRow >= 0)
+        QVERIFY(!(attributes->item(renderRow, 1)->flags() & Qt::ItemIsEditable));
+    m_manager->hide();
 }
 
 void tst_Association::checkedParentIsAssociatedWithEachChild()

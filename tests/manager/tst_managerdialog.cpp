@@ -68,14 +68,15 @@ private slots:
         QTest::newRow("toolbar title") << "toolbar" << "windowTitle" << QVariant("result toolbar");
         QTest::newRow("toolbar icons") << "toolbar" << "iconSize" << QVariant(QSize(24, 24));
         QTest::newRow("toolbar floatable") << "toolbar" << "floatable" << QVariant(false);
-        QTest::newRow("toolbar min") << "toolbar" << "minimumSize" << QVariant(QSize(0, 30));
+        // Minimum widths follow the texts (tst_managerfit); the heights are fixed.
+        QTest::newRow("toolbar min") << "toolbar" << "minimumHeight" << QVariant(30);
         QTest::newRow("toolbar max") << "toolbar" << "maximumSize" << QVariant(QSize(16777215, 30));
         QTest::newRow("tree edit") << "treeView" << "editTriggers" << QVariant(int(QAbstractItemView::NoEditTriggers));
         QTest::newRow("tree header") << "treeView" << "headerHidden" << QVariant(true);
         QTest::newRow("label") << "label" << "text" << QVariant("Template name:");
         QTest::newRow("label height") << "label" << "minimumSize" << QVariant(QSize(0, 23));
         QTest::newRow("name placeholder") << "lineEdit" << "placeholderText" << QVariant("Cannot be empty");
-        QTest::newRow("name height") << "lineEdit" << "minimumSize" << QVariant(QSize(0, 23));
+        QTest::newRow("name height") << "lineEdit" << "minimumHeight" << QVariant(23);
         QTest::newRow("dataset") << "pushButton_dataset" << "text" << QVariant("Associate dataset");
         QTest::newRow("dataset height") << "pushButton_dataset" << "minimumSize" << QVariant(QSize(0, 23));
         QTest::newRow("symbol library") << "pushButton_symbolDb" << "text" << QVariant("Specified symbol library");

@@ -539,7 +539,6 @@ private slots:
         addStyle(m_library.get(), GXStyle::ST_LINE, "C1");
         QStandardItem* groupA = add(nullptr, record("A", "Group A", "", 0));
         QStandardItem* first = add(groupA, record("C1", "Road", "DA", 3));
-        first->setText("c1[ROAD]");
         QStandardItem* groupB = add(nullptr, record("B", "Group B", "", 0));
         add(groupB, record("C1", "Road", "DB", 3));
         m_panel->resize(300, 600);
@@ -563,6 +562,36 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(matchRender(layers.front())->GetCategoryRenderItem(L"C1")->GetStyle().get(), shown->style().get());
         QCOMPARE(m_host->m_tool->GetAttributeValuesCount(), 1);
+    }
+
+    void aButtonActivatesItsOwnClassWhenTextsDifferOnlyInCase_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("row");
+        QTest::newRow("first") << "K2KAY" << 0;
+        QTest::newRow("second") << "k2Kay" << 1;
+    }
+    void aButtonActivatesItsOwnClassWhenTextsDifferOnlyInCase()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, row);
+        addStyle(m_library.get(), GXStyle::ST_LINE, "K2");
+        addStyle(m_library.get(), GXStyle::ST_LINE, "k2");
+        QStandardItem* group = add(nullptr, record("K", "Group", "", 0));
+        const QList<QStandardItem*> classes{add(group, record("K2", "KAY", "Upper", 3)),
+                                            add(group, record("k2", "Kay", "Lower", 3))};
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        m_tree->setCurrentIndex(group->index());
+        auto* clicked = m_area->findChild<VTStyleButton*>(button);
+        QVERIFY(clicked);
+
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        QCOMPARE(m_tree->currentIndex(), classes.at(row)->index());
+        const std::vector<GXRefPtr<GXLayer>> layers = map()->GetLayers(true);
+        QCOMPARE(layers.size(), std::size_t(1));
+        QCOMPARE(layers.front()->GetLayerName().toQString(), featureOf(classes.at(row)).datasetName);
+        QCOMPARE(m_host->m_tool->GetAttributeValues().at(GXString(L"CODE")).toQString(), featureOf(classes.at(row)).code);
     }
 
     void clickingAButtonOfATreeJoinedByAppendRowsActivatesTheClass()

@@ -411,6 +411,72 @@ private slots:
         QVERIFY(header.name.isEmpty() && header.symbolDb.isEmpty());
     }
 
+    void refusalCarriesTheParsersMessageAndPlace_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not xml") << QByteArray("name,code\nRoads,01\n");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("truncated") << QByteArray("<template name=\"T\">\n  <feature code=\"A\">");
+        QTest::newRow("bad at the end") << QByteArray("<template name=\"T\">\n</template>\n<");
+        QTest::newRow("undeclared entity") << QByteArray("<template\n name=\"&nope;\"/>");
+        QTest::newRow("duplicate attribute") << QByteArray("<template name=\"T\" name=\"U\"/>");
+    }
+
+    void refusalCarriesTheParsersMessageAndPlace()
+    {
+        QFETCH(QByteArray, content);
+        QXmlStreamReader parser(content);
+        while (!parser.atEnd())
+            parser.readNext();
+        QVERIFY(parser.hasError());
+        const QString path = file(QStringLiteral("refused.xml"), content);
+        QStandardItemModel model;
+        TemplateReadError fromFile;
+        TemplateReadError fromHeader;
+        readTemplateFile(&model, path, false, m_icons, &fromFile);
+        readTemplateHeader(path, &fromHeader);
+        for (const TemplateReadError& error : {fromFile, fromHeader}) {
+            QCOMPARE(error.reason, parser.errorString());
+            QCOMPARE(error.line, parser.lineNumber());
+            QCOMPARE(error.column, parser.columnNumber());
+            QVERIFY(error.toString().endsWith(QStringLiteral("(line %1, column %2)").arg(error.line).arg(error.column)));
+        }
+    }
+
+    void refusalNamesWhatIsWrong_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("other root") << QByteArray("<templates name=\"T\"/>")
+                                    << "the root element is \"templates\", not \"template\"";
+        QTest::newRow("no name") << QByteArray("<template symbolDb=\"Lib\"><feature code=\"A\"/></template>")
+                                 << "the \"template\" element has no name";
+        QTest::newRow("too deep") << nested(TemplateDepthLimit + 1) << "elements nest deeper than 256 levels";
+        QTest::newRow("entity bomb")
+            << QByteArray("<!DOCTYPE template [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><template name=\""
+                          + QByteArray("&e;").repeated(2000) + "\"/>")
+            << "references to entities of its document type would add more than 4194304 characters";
+    }
+
+    void refusalNamesWhatIsWrong()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString path = file(QStringLiteral("refused.xml"), content);
+        QStandardItemModel model;
+        TemplateReadError fromFile;
+        TemplateReadError fromHeader;
+        QVERIFY(readTemplateFile(&model, path, false, m_icons, &fromFile).name.isEmpty());
+        QVERIFY(readTemplateHeader(path, &fromHeader).name.isEmpty());
+        QCOMPARE(fromFile.reason, reason);
+        QCOMPARE(fromHeader.reason, reason);
+
+        const TemplateReadError untouched{QStringLiteral("kept"), 7, 8};
+        TemplateReadError afterSuccess = untouched;
+        readTemplateHeader(file(QStringLiteral("good.xml"), "<template name=\"T\"/>"), &afterSuccess);
+        QCOMPARE(afterSuccess.reason, untouched.reason);
+    }
+
     void missingFileLeavesTheTreeAsItWas()
     {
         QStandardItemModel model;
@@ -754,7 +820,11 @@ private slots:
         auto* top = itemOf(feature("A", "a", 1));
         top->appendRow(itemOf(feature("B", "b", 1, {{"F", "G", inHeader ? QString() : text, 4}})));
         model.appendRow(top);
-        QVERIFY(!writeTemplateFile(&model, {inHeader ? text : QStringLiteral("New"), QString()}, path));
+        QString error;
+        QVERIFY(!writeTemplateFile(&model, {inHeader ? text : QStringLiteral("New"), QString()}, path, &error));
+        QVERIFY2(error.contains(inHeader ? QStringLiteral("the template header: its \"name\"")
+                                         : QStringLiteral("feature class \"B[b]\": its \"value\"")),
+                 qPrintable(error));
         QCOMPARE(contentOf(path), old);
         QCOMPARE(QDir(m_dir.path()).entryList(QStringList{"keep.xml*"}, QDir::Files), QStringList{"keep.xml"});
     }

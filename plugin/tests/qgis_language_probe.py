@@ -1,0 +1,27 @@
+# Run by QGIS (qgis --code): writes the panel's visible texts and QGIS's
+# interface language to the file named by VT_PROBE_OUT, then quits.
+import os
+
+from qgis.core import QgsApplication
+from qgis.PyQt.QtCore import QTimer
+from qgis.PyQt.QtWidgets import QDockWidget, QLineEdit, QPushButton, QToolButton
+from qgis.utils import iface
+
+
+def probe():
+    dock = iface.mainWindow().findChild(QDockWidget, "VTSymbolicMappingPanel")
+    lines = ["language=" + QgsApplication.instance().translation()]
+    if dock is not None:
+        lines.append("title=" + dock.windowTitle())
+        for button in dock.findChildren(QToolButton) + dock.findChildren(QPushButton):
+            if button.text():
+                lines.append("button=" + button.text())
+        for edit in dock.findChildren(QLineEdit):
+            if edit.placeholderText():
+                lines.append("placeholder=" + edit.placeholderText())
+    with open(os.environ["VT_PROBE_OUT"], "w", encoding="utf-8") as out:
+        out.write("\n".join(lines) + "\n")
+    QgsApplication.exit(0)
+
+
+QTimer.singleShot(2000, probe)

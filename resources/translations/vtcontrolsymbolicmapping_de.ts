@@ -1,0 +1,290 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>VTAssociateDatasetDialog</name>
+    <message>
+        <source>Import from shape file</source>
+        <translation>Aus Shapefile importieren</translation>
+    </message>
+</context>
+<context>
+    <name>VTAssociateDatasetDialogBase</name>
+    <message>
+        <source>Associate dataset</source>
+        <translation>Datensatz zuordnen</translation>
+    </message>
+    <message>
+        <source>Associate dataset for the selected features:</source>
+        <translation>Datensatz für die gewählten Objektklassen:</translation>
+    </message>
+    <message>
+        <source>From shape file</source>
+        <translation>Aus Shapefile hinzufügen</translation>
+    </message>
+    <message>
+        <source>Specified render filed:</source>
+        <translation>Feld für die Darstellung:</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>VTControlSymbolicMapping</name>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Please enter keywords</source>
+        <translation>Suchbegriffe eingeben</translation>
+    </message>
+    <message>
+        <source>Management</source>
+        <translation>Verwaltung</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>New template</source>
+        <translation>Neue Vorlage</translation>
+    </message>
+    <message>
+        <source>The template cannot be saved to %1.</source>
+        <translation>Die Vorlage kann nicht unter %1 gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Import template</source>
+        <translation>Vorlage importieren</translation>
+    </message>
+    <message>
+        <source>The template already exits.</source>
+        <translation>Die Vorlage ist bereits vorhanden.</translation>
+    </message>
+    <message>
+        <source>Delete template</source>
+        <translation>Vorlage löschen</translation>
+    </message>
+    <message>
+        <source>The template cannot be restored after deletion.</source>
+        <translation>Eine gelöschte Vorlage lässt sich nicht wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>Are you sure to delete it?</source>
+        <translation>Wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>VTControlSymbolicMappingBase</name>
+    <message>
+        <source>Symbolic mapping</source>
+        <translation>Erfassen mit Symbolen</translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <translation>Vorlage</translation>
+    </message>
+</context>
+<context>
+    <name>VTSymbolicManager</name>
+    <message>
+        <source>Cannot be empty</source>
+        <translation>Darf nicht leer sein</translation>
+    </message>
+    <message>
+        <source>Associate dataset</source>
+        <translation>Datensatz zuordnen</translation>
+    </message>
+    <message>
+        <source>No selected node.</source>
+        <translation>Kein Knoten ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Associated dataset successful.</source>
+        <translation>Datensatz erfolgreich zugeordnet.</translation>
+    </message>
+    <message>
+        <source>Specified symbol library</source>
+        <translation>Symbolbibliothek wählen</translation>
+    </message>
+    <message>
+        <source>Symbol library name:</source>
+        <translation>Symbolbibliothek:</translation>
+    </message>
+    <message>
+        <source>Associate symbol library</source>
+        <translation>Symbolbibliothek zuordnen</translation>
+    </message>
+    <message>
+        <source>Associated symbol library successful.</source>
+        <translation>Symbolbibliothek erfolgreich zugeordnet.</translation>
+    </message>
+    <message>
+        <source>Save template</source>
+        <translation>Vorlage speichern</translation>
+    </message>
+    <message>
+        <source>Whether the current template needs to be saved</source>
+        <translation>Soll die aktuelle Vorlage gespeichert werden?</translation>
+    </message>
+    <message>
+        <source>The template name cannot be empty!</source>
+        <translation>Der Vorlagenname darf nicht leer sein!</translation>
+    </message>
+    <message>
+        <source>The template could not be written to %1.</source>
+        <translation>Die Vorlage konnte nicht nach %1 geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>New template</source>
+        <translation>Neue Vorlage</translation>
+    </message>
+    <message>
+        <source>Import template</source>
+        <translation>Vorlage importieren</translation>
+    </message>
+    <message>
+        <source>Export template</source>
+        <translation>Vorlage exportieren</translation>
+    </message>
+    <message>
+        <source>The template exported successfully.</source>
+        <translation>Die Vorlage wurde exportiert.</translation>
+    </message>
+    <message>
+        <source>Delete node</source>
+        <translation>Knoten löschen</translation>
+    </message>
+    <message>
+        <source>The node cannot be restored after deletion.</source>
+        <translation>Ein gelöschter Knoten lässt sich nicht wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>Are you sure to delete it?</source>
+        <translation>Wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Feature name</source>
+        <translation>Objektname</translation>
+    </message>
+    <message>
+        <source>Feature code</source>
+        <translation>Objektcode</translation>
+    </message>
+    <message>
+        <source>Dataset</source>
+        <translation>Datensatz</translation>
+    </message>
+</context>
+<context>
+    <name>VTSymbolicManagerBase</name>
+    <message>
+        <source>Template manager</source>
+        <translation>Vorlagenverwaltung</translation>
+    </message>
+    <message>
+        <source>result toolbar</source>
+        <translation>Werkzeugleiste</translation>
+    </message>
+    <message>
+        <source>Template name:</source>
+        <translation>Name der Vorlage:</translation>
+    </message>
+    <message>
+        <source>Associate dataset</source>
+        <translation>Datensatz zuordnen</translation>
+    </message>
+    <message>
+        <source>Specified symbol library</source>
+        <translation>Symbolbibliothek wählen</translation>
+    </message>
+    <message>
+        <source>1.Feature setting</source>
+        <translation>1.Objekteinstellungen</translation>
+    </message>
+    <message>
+        <source>2.Feature stored</source>
+        <translation>2.Objektspeicherung</translation>
+    </message>
+    <message>
+        <source>3.Attribute setting</source>
+        <translation>3.Attributeinstellungen</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>New root node</source>
+        <translation>Neuer Wurzelknoten</translation>
+    </message>
+    <message>
+        <source>New child node</source>
+        <translation>Neuer Unterknoten</translation>
+    </message>
+    <message>
+        <source>Insert node</source>
+        <translation>Knoten einfügen</translation>
+    </message>
+    <message>
+        <source>Delete node</source>
+        <translation>Knoten löschen</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>New template</source>
+        <translation>Neue Vorlage</translation>
+    </message>
+    <message>
+        <source>Import template</source>
+        <translation>Vorlage importieren</translation>
+    </message>
+    <message>
+        <source>Export template</source>
+        <translation>Vorlage exportieren</translation>
+    </message>
+</context>
+</TS>

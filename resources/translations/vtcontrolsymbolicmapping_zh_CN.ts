@@ -1,0 +1,290 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>VTAssociateDatasetDialog</name>
+    <message>
+        <source>Import from shape file</source>
+        <translation>从 Shape 文件导入</translation>
+    </message>
+</context>
+<context>
+    <name>VTAssociateDatasetDialogBase</name>
+    <message>
+        <source>Associate dataset</source>
+        <translation>关联数据集</translation>
+    </message>
+    <message>
+        <source>Associate dataset for the selected features:</source>
+        <translation>为选中的要素关联数据集：</translation>
+    </message>
+    <message>
+        <source>From shape file</source>
+        <translation>从 Shape 文件添加</translation>
+    </message>
+    <message>
+        <source>Specified render filed:</source>
+        <translation>指定渲染字段：</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>VTControlSymbolicMapping</name>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Please enter keywords</source>
+        <translation>请输入关键字</translation>
+    </message>
+    <message>
+        <source>Management</source>
+        <translation>管理</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>New template</source>
+        <translation>新建模板</translation>
+    </message>
+    <message>
+        <source>The template cannot be saved to %1.</source>
+        <translation>模板无法保存到 %1。</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Import template</source>
+        <translation>导入模板</translation>
+    </message>
+    <message>
+        <source>The template already exits.</source>
+        <translation>该模板已存在。</translation>
+    </message>
+    <message>
+        <source>Delete template</source>
+        <translation>删除模板</translation>
+    </message>
+    <message>
+        <source>The template cannot be restored after deletion.</source>
+        <translation>模板删除后无法恢复。</translation>
+    </message>
+    <message>
+        <source>Are you sure to delete it?</source>
+        <translation>确定要删除吗？</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>VTControlSymbolicMappingBase</name>
+    <message>
+        <source>Symbolic mapping</source>
+        <translation>符号化采集</translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <translation>模板</translation>
+    </message>
+</context>
+<context>
+    <name>VTSymbolicManager</name>
+    <message>
+        <source>Cannot be empty</source>
+        <translation>不能为空</translation>
+    </message>
+    <message>
+        <source>Associate dataset</source>
+        <translation>关联数据集</translation>
+    </message>
+    <message>
+        <source>No selected node.</source>
+        <translation>未选中任何节点。</translation>
+    </message>
+    <message>
+        <source>Associated dataset successful.</source>
+        <translation>关联数据集成功。</translation>
+    </message>
+    <message>
+        <source>Specified symbol library</source>
+        <translation>指定符号库</translation>
+    </message>
+    <message>
+        <source>Symbol library name:</source>
+        <translation>符号库名称：</translation>
+    </message>
+    <message>
+        <source>Associate symbol library</source>
+        <translation>关联符号库</translation>
+    </message>
+    <message>
+        <source>Associated symbol library successful.</source>
+        <translation>关联符号库成功。</translation>
+    </message>
+    <message>
+        <source>Save template</source>
+        <translation>保存模板</translation>
+    </message>
+    <message>
+        <source>Whether the current template needs to be saved</source>
+        <translation>是否保存当前模板？</translation>
+    </message>
+    <message>
+        <source>The template name cannot be empty!</source>
+        <translation>模板名称不能为空！</translation>
+    </message>
+    <message>
+        <source>The template could not be written to %1.</source>
+        <translation>模板无法写入 %1。</translation>
+    </message>
+    <message>
+        <source>New template</source>
+        <translation>新建模板</translation>
+    </message>
+    <message>
+        <source>Import template</source>
+        <translation>导入模板</translation>
+    </message>
+    <message>
+        <source>Export template</source>
+        <translation>导出模板</translation>
+    </message>
+    <message>
+        <source>The template exported successfully.</source>
+        <translation>模板导出成功。</translation>
+    </message>
+    <message>
+        <source>Delete node</source>
+        <translation>删除节点</translation>
+    </message>
+    <message>
+        <source>The node cannot be restored after deletion.</source>
+        <translation>节点删除后无法恢复。</translation>
+    </message>
+    <message>
+        <source>Are you sure to delete it?</source>
+        <translation>确定要删除吗？</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Feature name</source>
+        <translation>要素名称</translation>
+    </message>
+    <message>
+        <source>Feature code</source>
+        <translation>要素编码</translation>
+    </message>
+    <message>
+        <source>Dataset</source>
+        <translation>数据集</translation>
+    </message>
+</context>
+<context>
+    <name>VTSymbolicManagerBase</name>
+    <message>
+        <source>Template manager</source>
+        <translation>模板管理器</translation>
+    </message>
+    <message>
+        <source>result toolbar</source>
+        <translation>结果工具栏</translation>
+    </message>
+    <message>
+        <source>Template name:</source>
+        <translation>模板名称：</translation>
+    </message>
+    <message>
+        <source>Associate dataset</source>
+        <translation>关联数据集</translation>
+    </message>
+    <message>
+        <source>Specified symbol library</source>
+        <translation>指定符号库</translation>
+    </message>
+    <message>
+        <source>1.Feature setting</source>
+        <translation>1.要素设置</translation>
+    </message>
+    <message>
+        <source>2.Feature stored</source>
+        <translation>2.要素存储</translation>
+    </message>
+    <message>
+        <source>3.Attribute setting</source>
+        <translation>3.属性设置</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>New root node</source>
+        <translation>新建根节点</translation>
+    </message>
+    <message>
+        <source>New child node</source>
+        <translation>新建子节点</translation>
+    </message>
+    <message>
+        <source>Insert node</source>
+        <translation>插入节点</translation>
+    </message>
+    <message>
+        <source>Delete node</source>
+        <translation>删除节点</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>下移</translation>
+    </message>
+    <message>
+        <source>New template</source>
+        <translation>新建模板</translation>
+    </message>
+    <message>
+        <source>Import template</source>
+        <translation>导入模板</translation>
+    </message>
+    <message>
+        <source>Export template</source>
+        <translation>导出模板</translation>
+    </message>
+</context>
+</TS>
