@@ -118,7 +118,6 @@ QgsMapTool* GXQgisSymbolicMappingTool::mapTool() const { return m_mapTool; }
 void GXQgisSymbolicMappingTool::setCursor(const QCursor& cursor)
 {
     m_cursor = cursor;
-    m_hasCursor = true;
     if (m_mapTool)
         m_mapTool->setCursor(cursor);
 }
@@ -142,8 +141,8 @@ void GXQgisSymbolicMappingTool::retarget()
             delete m_mapTool;
         }
         m_mapTool = new VTQgisCaptureMapTool(this, canvas, m_cadDockWidget, mode);
-        if (m_hasCursor)
-            m_mapTool->setCursor(m_cursor);
+        if (m_cursor)
+            m_mapTool->setCursor(*m_cursor);
     }
     if (canvas->mapTool() != m_mapTool)
         canvas->setMapTool(m_mapTool);

@@ -7,6 +7,8 @@
 #include <QCursor>
 #include <QPointer>
 
+#include <optional>
+
 class QgsAdvancedDigitizingDockWidget;
 class QgsVectorLayer;
 class VTQgisMapCanvas;
@@ -65,8 +67,7 @@ private:
     GXAttributeValues m_values;
     VTQgisMapCanvas* m_canvas = nullptr;
     QPointer<VTQgisCaptureMapTool> m_mapTool;
-    QCursor m_cursor;
-    bool m_hasCursor = false;
+    std::optional<QCursor> m_cursor;
 };
 
 } // namespace VTObjects

@@ -36,8 +36,6 @@ void VTQgisMapCanvas::Refresh()
         m_canvas->refresh();
 }
 
-QCursor VTQgisMapCanvas::toolCursor() const { return cursor(); }
-
 // The panel sets its cursor on this stand-in; QGIS shows the current map
 // tool's cursor, so it goes there.
 bool VTQgisMapCanvas::event(QEvent* event)

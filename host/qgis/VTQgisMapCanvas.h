@@ -20,8 +20,6 @@ public:
 
     void Refresh() override;
     QgsMapCanvas* qgisCanvas() const { return m_canvas; }
-    /// The cursor the panel gave for the current tool.
-    QCursor toolCursor() const;
 
 protected:
     bool event(QEvent* event) override;

@@ -29,7 +29,6 @@ int fieldTypeOf(QVariant::Type type)
     case QVariant::Bool:
     case QVariant::Int:
     case QVariant::UInt:
-        return GXField::FT_INTEGER;
     case QVariant::LongLong:
     case QVariant::ULongLong:
         return GXField::FT_INTEGER;

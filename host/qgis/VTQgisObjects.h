@@ -236,7 +236,6 @@ public:
 
     /// The wrapper of a layer, made on first use.
     GXRefPtr<GXLayer> wrapperOf(QgsMapLayer* layer) const;
-    QgsProject* project() const { return m_project; }
 
 private:
     static QgsMapLayer* mapLayerOf(GXLayer* layer);
