@@ -6,10 +6,14 @@
 #include "VTSymbolUtils.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <tuple>
 
@@ -28,7 +32,44 @@ const QByteArray sampleTemplate = R"(<template name="Roads" symbolDb="Symbols">
 </template>
 )";
 
-QImage argb(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
+// Both sides premultiplied, as a pixmap holds its pixels: turning them back
+// to straight alpha would magnify rounding in semi-transparent pixels.
+QImage premultiplied(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+// The largest difference of one channel between two pictures, compared
+// premultiplied; -1 when their sizes differ (a null picture included).
+int channelDistance(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return -1;
+    const QImage left = premultiplied(a);
+    const QImage right = premultiplied(b);
+    int distance = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x) {
+            distance = std::max({distance, std::abs(qRed(l[x]) - qRed(r[x])), std::abs(qGreen(l[x]) - qGreen(r[x])),
+                                 std::abs(qBlue(l[x]) - qBlue(r[x])), std::abs(qAlpha(l[x]) - qAlpha(r[x]))});
+        }
+    }
+    return distance;
+}
+
+// Qt converts a pixmap's pixels on their way in and out, and how it rounds
+// depends on the processor's instructions: one unit per channel is rounding,
+// anything more is another picture.
+bool samePicture(const QImage& a, const QImage& b)
+{
+    const int distance = channelDistance(a, b);
+    return distance >= 0 && distance <= 1;
+}
+
+QString doubleDensityName(const QString& resource)
+{
+    QString picture = resource;
+    return picture.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+}
 
 // Why the icon, shown at size, does not bring the double-density picture of
 // the resource; empty when it does.
@@ -38,11 +79,19 @@ QString doubleDensityProblem(const QIcon& icon, const QString& resource, int siz
     if (shown.devicePixelRatio() != 2.0 || shown.size() != QSize(2 * size, 2 * size))
         return QStringLiteral("%1 shows %2 x %3 pixels at ratio %4")
             .arg(resource).arg(shown.width()).arg(shown.height()).arg(shown.devicePixelRatio());
-    QString picture = resource;
-    picture.replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
-    if (argb(shown.toImage()) != argb(QImage(picture)))
-        return QStringLiteral("%1 does not show %2").arg(resource, picture);
+    const QString picture = doubleDensityName(resource);
+    if (!samePicture(shown.toImage(), QImage(picture)))
+        return QStringLiteral("%1 does not show %2 (channels differ by up to %3)")
+            .arg(resource, picture).arg(channelDistance(shown.toImage(), QImage(picture)));
     return QString();
+}
+
+// Whether the picture is the small one blown up, the way Qt would scale it.
+bool blownUp(const QImage& picture, const QImage& small)
+{
+    const QSize twice = small.size() * 2;
+    return samePicture(picture, small.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation))
+           || samePicture(picture, small.scaled(twice, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace
@@ -87,8 +136,38 @@ private slots:
         QVERIFY2(doubleDensityProblem(QIcon(resource), resource, size).isEmpty(),
                  qPrintable(doubleDensityProblem(QIcon(resource), resource, size)));
         // Drawn again, not blown up from the small picture.
-        const QImage small = argb(QImage(resource));
-        QVERIFY(argb(QImage(QStringLiteral(":/icon/%1@2x.png").arg(name))) != small.scaled(2 * size, 2 * size));
+        QVERIFY(!blownUp(QImage(doubleDensityName(resource)), QImage(resource)));
+    }
+
+    // The comparison above forgives the rounding of one machine against
+    // another, and nothing a missing or scaled picture would show.
+    void doubleDensityComparisonForgivesRoundingOnly()
+    {
+        const QImage picture(QStringLiteral(":/icon/delete@2x.png"));
+        QImage rounded = premultiplied(picture);
+        int changed = 0;
+        for (int y = 0; y < rounded.height(); ++y) {
+            for (int x = 0; x < rounded.width(); ++x) {
+                const QRgb p = rounded.pixel(x, y);
+                if (qAlpha(p) == 0 || qAlpha(p) == 255 || qRed(p) == 0)
+                    continue;
+                rounded.setPixel(x, y, qRgba(qRed(p) - 1, qGreen(p), qBlue(p), qAlpha(p)));
+                ++changed;
+            }
+        }
+        QVERIFY(changed > 0);
+        QVERIFY(samePicture(rounded, picture));
+
+        const QImage small(QStringLiteral(":/icon/delete.png"));
+        QVERIFY(blownUp(small.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), small));
+        QVERIFY(!samePicture(small.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), picture));
+        QVERIFY(!samePicture(QImage(QStringLiteral(":/icon/missing@2x.png")), picture));
+
+        // An icon without its double-density picture is shown small or scaled.
+        QTemporaryDir folder;
+        const QString alone = folder.filePath(QStringLiteral("delete.png"));
+        QVERIFY(QFile::copy(QStringLiteral(":/icon/delete.png"), alone));
+        QVERIFY(!doubleDensityProblem(QIcon(alone), QStringLiteral(":/icon/delete.png"), 24).isEmpty());
     }
 
     void panelAndManagerShowTheDoubleDensityIcons()
