@@ -144,11 +144,15 @@ private slots:
         // Trimmed values with a symbol, once each, in feature order.
         QCOMPARE(m_host->renderer("My rivers").values, (QStringList{kOther, "2102", "2101"}));
 
-        // Dataset names match with their case.
         activate("2103[Ditch]");
-        QCOMPARE(m_host->layerNames().size(), 2);
-        QVERIFY(m_host->layerNames().contains("RIVERS"));
-        QCOMPARE(m_host->currentLayerName(), QStringLiteral("RIVERS"));
+        if (m_host->findsDatasetsIgnoringCase()) {
+            QCOMPARE(m_host->layerNames(), QStringList{"My rivers"});
+            QCOMPARE(m_host->currentLayerName(), QStringLiteral("My rivers"));
+        } else {
+            QCOMPARE(m_host->layerNames().size(), 2);
+            QVERIFY(m_host->layerNames().contains("RIVERS"));
+            QCOMPARE(m_host->currentLayerName(), QStringLiteral("RIVERS"));
+        }
     }
 
     void rendererOnAnotherFieldIsRebuiltButKeepsItsField_data()
