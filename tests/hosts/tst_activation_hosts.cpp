@@ -155,6 +155,19 @@ private slots:
         }
     }
 
+    // The panel takes the first layer the host gives; a user means the one
+    // seen first in the layer list.
+    void ofTwoLayersOnOneDatasetTheTopOneIsTaken()
+    {
+        m_host->addDatasetLayer("Rivers", "Lower", 3, {"2102"});
+        m_host->addDatasetLayer("Rivers", "Upper", 3, {"2102"});
+        QCOMPARE(m_host->layerNames(), (QStringList{"Upper", "Lower"}));
+        activate("2102[Canal]");
+        QCOMPARE(m_host->currentLayerName(), QStringLiteral("Upper"));
+        QCOMPARE(m_host->renderer("Upper").values, (QStringList{kOther, "2102"}));
+        QVERIFY(!m_host->renderer("Lower").categorized);
+    }
+
     void rendererOnAnotherFieldIsRebuiltButKeepsItsField_data()
     {
         QTest::addColumn<QString>("field");
