@@ -88,10 +88,11 @@ public:
     /// that GXMap::GetLayers gives.
     enum DatasetMatch {
         DM_NONE = 0,
-        DM_MULTI_IGNORING_CASE = 1, ///< the name in another letter case, a multi-geometry layer
-        DM_MULTI = 2,               ///< the name as given, a multi-geometry layer
-        DM_IGNORING_CASE = 3,       ///< the name in another letter case, the class's own geometry
-        DM_EXACT = 4                ///< the name as given, the class's own geometry
+        DM_SCRATCH = 1,             ///< an in-memory stand-in for the dataset, when nothing else reads it
+        DM_MULTI_IGNORING_CASE = 2, ///< the name in another letter case, a multi-geometry layer
+        DM_MULTI = 3,               ///< the name as given, a multi-geometry layer
+        DM_IGNORING_CASE = 4,       ///< the name in another letter case, the class's own geometry
+        DM_EXACT = 5                ///< the name as given, the class's own geometry
     };
     /// This host answers DM_EXACT when GetDatasetName equals the name
     /// (case-sensitively) and GetLayerType equals the type, else DM_NONE.

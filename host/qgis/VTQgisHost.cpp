@@ -38,12 +38,12 @@ public:
     GXToolBuddy* getToolBuddy() override { return m_canvas.data(); }
     void scratchLayerAdded(const QString& classText, const QString& datasetName, int layerType,
                            GXFeatureLayer* layer) override;
-
-    QPointer<QgsMessageBar> m_messageBar;
+    void setMessageBar(QgsMessageBar* messageBar) { m_messageBar = messageBar; }
 
 private:
     GXQgisMap* m_map;
     QPointer<VTMapCanvas> m_canvas;
+    QPointer<QgsMessageBar> m_messageBar;
 };
 
 // Features captured into a scratch layer are lost when QGIS closes: the user
@@ -113,7 +113,7 @@ VTQgisHost::VTQgisHost(QgsProject* project, QgsMapCanvas* canvas, QgsAdvancedDig
     GXCMDPool::GetInstance()->RegisterTool(d->tool.get());
     d->provider.reset(new Provider(d->map.get(), d->mapCanvas.data()));
     if (iface)
-        d->provider->m_messageBar = iface->messageBar();
+        d->provider->setMessageBar(iface->messageBar());
 }
 
 VTQgisHost::~VTQgisHost()
@@ -135,7 +135,7 @@ VTMapInfoProvider* VTQgisHost::mapInfoProvider() const { return d->provider.get(
 VTMapCanvas* VTQgisHost::mapCanvas() const { return d->mapCanvas.data(); }
 GXMap* VTQgisHost::map() const { return d->map.get(); }
 GXTool* VTQgisHost::tool() const { return d->tool.get(); }
-void VTQgisHost::setMessageBar(QgsMessageBar* messageBar) { d->provider->m_messageBar = messageBar; }
+void VTQgisHost::setMessageBar(QgsMessageBar* messageBar) { d->provider->setMessageBar(messageBar); }
 QgsMapTool* VTQgisHost::captureMapTool() const { return d->tool ? d->tool->mapTool() : nullptr; }
 
 int VTQgisHost::loadStyleLibraries(const QString& folder)

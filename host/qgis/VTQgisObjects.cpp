@@ -451,7 +451,8 @@ GXString GXQgisFeatureLayer::GetDatasetName() const
 
 // PostgreSQL folds unquoted names to lower case and SQLite ignores case, so
 // a catalogue's "ControlPoint" may be the table controlpoint; a name in its
-// own case still wins.
+// own case still wins. A scratch layer made before the table joined the
+// project gives way to the table.
 int GXQgisFeatureLayer::MatchDataset(const GXString& datasetName, int layerType) const
 {
     if (!m_layer)
@@ -460,6 +461,8 @@ int GXQgisFeatureLayer::MatchDataset(const GXString& datasetName, int layerType)
     const QString name = datasetName.toQString();
     if (fit == 0 || !namesDatasetOf(name, *m_layer, Qt::CaseInsensitive))
         return DM_NONE;
+    if (m_layer->providerType() == QLatin1String("memory"))
+        return DM_SCRATCH;
     const bool exact = namesDatasetOf(name, *m_layer, Qt::CaseSensitive);
     if (fit == 2)
         return exact ? DM_EXACT : DM_IGNORING_CASE;

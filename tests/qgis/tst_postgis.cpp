@@ -199,6 +199,18 @@ private slots:
             QVERIFY2(text.contains(part), qPrintable(part + " not in: " + text));
     }
 
+    void tableAddedLaterTakesOverFromTheScratchLayer()
+    {
+        openPanel(catalogue(captureClass("1101", "Control point", 1, "ControlPoint")));
+        activate("1101[Control point]");
+        QCOMPARE(m_host->qgisCanvas()->currentLayer()->providerType(), QStringLiteral("memory"));
+        QCOMPARE(psql(m_database, createTable("public.controlpoint", "Point")), QStringList());
+        QgsVectorLayer* table = addTableLayer("public.controlpoint");
+        activate("1101[Control point]");
+        QCOMPARE(m_host->qgisCanvas()->currentLayer(), table);
+        QCOMPARE(m_messageBar->items().size(), 1);
+    }
+
     // What the dataset dialog stores for a layer (the host's dataset name)
     // finds that layer again, also when two schemas hold the table.
     void storedDatasetNameFindsTheSameLayerAgain()
