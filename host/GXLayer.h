@@ -76,6 +76,27 @@ public:
     virtual int GetLayerType() const;
     /// Name of the table the layer reads; empty without a data source.
     virtual GXString GetTableName() const;
+    /// The dataset name a template records for this layer, and which finds
+    /// the layer again: an in-memory layer (class name "GXMemoryFeatureLayer"
+    /// in any letter case) is known by its layer name, any other by its table
+    /// name.
+    virtual GXString GetDatasetName() const;
+
+    /// How well the layer takes the features of a class that names this
+    /// dataset and layer type, best last. Of the map's layers the panel takes
+    /// the one with the best answer above DM_NONE, and among equals the first
+    /// that GXMap::GetLayers gives.
+    enum DatasetMatch {
+        DM_NONE = 0,
+        DM_SCRATCH = 1,             ///< an in-memory stand-in for the dataset, when nothing else reads it
+        DM_MULTI_IGNORING_CASE = 2, ///< the name in another letter case, a multi-geometry layer
+        DM_MULTI = 3,               ///< the name as given, a multi-geometry layer
+        DM_IGNORING_CASE = 4,       ///< the name in another letter case, the class's own geometry
+        DM_EXACT = 5                ///< the name as given, the class's own geometry
+    };
+    /// This host answers DM_EXACT when GetDatasetName equals the name
+    /// (case-sensitively) and GetLayerType equals the type, else DM_NONE.
+    virtual int MatchDataset(const GXString& datasetName, int layerType) const;
     /// The table's field list, or null without a data source.
     virtual GXRefPtr<GXFields> GetFields() const;
 

@@ -12,9 +12,13 @@ public:
     GXMap();
     ~GXMap() override;
 
-    /// The map's layers in drawing order (bottom first). The flag asks for
-    /// layers nested in groups too; this host has no groups.
+    /// The map's layers top first, as the user's layer list shows them: the
+    /// first is drawn last, over all others. Every host gives this order,
+    /// since the panel takes the first layer that reads a class's dataset and
+    /// a user means the one seen first. The flag asks for layers nested in
+    /// groups too; this host has no groups.
     virtual std::vector<GXRefPtr<GXLayer>> GetLayers(bool recursive) const;
+    /// Puts the layer on top of the map, as a layer the user adds.
     virtual void AddLayer(GXLayer* layer);
     virtual void RemoveLayer(GXLayer* layer);
 

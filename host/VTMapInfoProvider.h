@@ -2,7 +2,10 @@
 
 #include "VTHostExport.h"
 
+#include <QString>
+
 namespace VTObjects {
+class GXFeatureLayer;
 class GXMap;
 class GXToolBuddy;
 } // namespace VTObjects
@@ -16,4 +19,10 @@ public:
     virtual VTObjects::GXMap* getMap() = 0;
     /// The active map canvas, or null.
     virtual VTObjects::GXToolBuddy* getToolBuddy() = 0;
+    /// The panel added an in-memory layer to the map for a class, since no
+    /// layer of the map reads the class's dataset. `classText` is the class
+    /// as the panel's tree shows it ("code[name]"). A host whose users could
+    /// lose such a layer's features tells them; this default tells no one.
+    virtual void scratchLayerAdded(const QString& classText, const QString& datasetName, int layerType,
+                                   VTObjects::GXFeatureLayer* layer);
 };

@@ -1,7 +1,6 @@
 #include "VTControlSymbolicMapping.h"
 #include "ui_VTControlSymbolicMappingBase.h"
 
-#include "VTDatasetName.h"
 #include "VTLogging.h"
 #include "VTMappingCursor.h"
 #include "VTStyleButton.h"
@@ -24,20 +23,28 @@ const wchar_t* const kOtherValues = L"<all other values>";
 
 GXTool* mappingTool() { return GXCMDPool::GetInstance()->GetTool(GXString(kToolName)); }
 
+// The host judges how well a layer reads the class's dataset; the best
+// answer wins, and among equals the first layer, the one the user sees first
+// in the layer list.
 GXRefPtr<GXFeatureLayer> findTargetLayer(const std::vector<GXRefPtr<GXLayer>>& layers,
                                          const VTSymbolicFeature& record)
 {
     const GXString datasetName(record.datasetName);
+    GXRefPtr<GXFeatureLayer> best;
+    int bestMatch = GXFeatureLayer::DM_NONE;
     for (const GXRefPtr<GXLayer>& layer : layers) {
         if (!layer || !layer->IsVectorLayer())
             continue;
         const GXRefPtr<GXFeatureLayer> featureLayer = layer.dynamicCast<GXFeatureLayer>();
         if (!featureLayer)
             continue;
-        if (datasetNameOf(*featureLayer) == datasetName && featureLayer->GetLayerType() == record.type)
-            return featureLayer;
+        const int match = featureLayer->MatchDataset(datasetName, record.type);
+        if (match > bestMatch) {
+            best = featureLayer;
+            bestMatch = match;
+        }
     }
-    return nullptr;
+    return best;
 }
 
 GXRefPtr<GXFeatureLayer> createTargetLayer(const VTSymbolicFeature& record, GXCoordinateSystem* spatialReference)
@@ -145,6 +152,8 @@ bool VTControlSymbolicMapping::activateClass(const VTSymbolicFeature& record, VT
         }
         map.AddLayer(layer.get());
         changed = true;
+        m_mapInfoProvider->scratchLayerAdded(featureItemText(record.code, record.name), record.datasetName,
+                                             record.type, layer.get());
     }
     const GXRefPtr<GXLayer> currentLayer = map.GetCurrentLayer();
     if (!currentLayer || currentLayer->GetLayerId() != layer->GetLayerId()) {

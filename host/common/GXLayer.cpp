@@ -1,5 +1,7 @@
 #include "GXLayer.h"
 
+#include <QLatin1String>
+
 #include <atomic>
 
 namespace VTObjects {
@@ -53,6 +55,20 @@ GXString GXFeatureLayer::GetClassNameStr() const { return GXString(L"GXFeatureLa
 int GXFeatureLayer::GetLayerType() const { return m_table ? m_table->GetLayerType() : LT_UNKNOWN; }
 GXString GXFeatureLayer::GetTableName() const { return m_table ? m_table->GetName() : GXString(); }
 GXRefPtr<GXFields> GXFeatureLayer::GetFields() const { return m_table ? m_table->GetFields() : nullptr; }
+
+// In-memory layers have no table of their own worth naming. The host spells
+// its class name as it likes, hence no case.
+GXString GXFeatureLayer::GetDatasetName() const
+{
+    const bool inMemory =
+        GetClassNameStr().toQString().compare(QLatin1String("GXMemoryFeatureLayer"), Qt::CaseInsensitive) == 0;
+    return inMemory ? GetLayerName() : GetTableName();
+}
+
+int GXFeatureLayer::MatchDataset(const GXString& datasetName, int layerType) const
+{
+    return GetDatasetName() == datasetName && GetLayerType() == layerType ? DM_EXACT : DM_NONE;
+}
 
 void GXFeatureLayer::SetDatasource(GXFeatureTable* table)
 {

@@ -12,7 +12,7 @@ std::vector<GXRefPtr<GXLayer>> GXMap::GetLayers(bool /*recursive*/) const { retu
 void GXMap::AddLayer(GXLayer* layer)
 {
     if (layer)
-        m_layers.emplace_back(layer);
+        m_layers.emplace(m_layers.begin(), layer);
 }
 
 void GXMap::RemoveLayer(GXLayer* layer)

@@ -6,6 +6,11 @@ using namespace VTObjects;
 
 VTMapInfoProvider::~VTMapInfoProvider() = default;
 
+void VTMapInfoProvider::scratchLayerAdded(const QString& /*classText*/, const QString& /*datasetName*/,
+                                          int /*layerType*/, VTObjects::GXFeatureLayer* /*layer*/)
+{
+}
+
 VTMapCanvas::VTMapCanvas(QWidget* parent) : QWidget(parent) {}
 
 VTMapCanvas::~VTMapCanvas()

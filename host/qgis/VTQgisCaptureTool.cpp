@@ -1,6 +1,7 @@
 #include "VTQgisCaptureTool.h"
 
 #include "GXMap.h"
+#include "VTQgisLogging.h"
 #include "VTQgisMapCanvas.h"
 #include "VTQgisObjects.h"
 
@@ -45,6 +46,20 @@ bool attributeFormSuppressed(const QgsVectorLayer& layer)
         return QgsSettings().value(QStringLiteral("qgis/digitizing/disable_enter_attribute_values_dialog"), false)
             .toBool();
     }
+}
+
+// PostgreSQL folds unquoted column names to lower case, so a template's CODE
+// is often the column code; a name in its own case still wins.
+int fieldIndexOf(const QgsFields& fields, const QString& name)
+{
+    const int exact = fields.indexFromName(name);
+    if (exact >= 0)
+        return exact;
+    for (int i = 0; i < fields.count(); ++i) {
+        if (fields.at(i).name().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
 }
 
 } // namespace
@@ -148,22 +163,43 @@ void GXQgisSymbolicMappingTool::retarget()
         canvas->setMapTool(m_mapTool);
 }
 
-void GXQgisSymbolicMappingTool::addFeature(QgsVectorLayer* layer, const QgsFeature& digitized)
+QgsAttributeMap GXQgisSymbolicMappingTool::attributesFor(const QgsVectorLayer& layer)
 {
-    if (!layer || !layer->isEditable())
-        return;
-    const QgsFields fields = layer->fields();
+    const QgsFields fields = layer.fields();
     QgsAttributeMap attributes;
     for (const auto& [name, text] : m_values) {
-        const int index = fields.indexFromName(name.toQString());
-        if (index < 0)
+        const int index = fieldIndexOf(fields, name.toQString());
+        if (index < 0) {
+            reportMissingField(layer, name.toQString(), text.toQString());
             continue;
+        }
         QVariant value(text.toQString());
         // A value the field cannot hold is left to the field's default.
         if (fields.at(index).convertCompatible(value))
             attributes.insert(index, value);
     }
-    QgsFeature feature = QgsVectorLayerUtils::createFeature(layer, digitized.geometry(), attributes);
+    return attributes;
+}
+
+// Once per layer and field: a user capturing many features needs to hear it,
+// not to read it on every click.
+void GXQgisSymbolicMappingTool::reportMissingField(const QgsVectorLayer& layer, const QString& field,
+                                                   const QString& value)
+{
+    const QString key = layer.id() + QLatin1Char('\n') + field;
+    if (m_reportedFields.contains(key))
+        return;
+    m_reportedFields.insert(key);
+    qCWarning(vtqgisLog).noquote() << QObject::tr("Layer \"%1\" has no field \"%2\": captured features go "
+                                                  "without the class's value \"%3\" for it")
+                                          .arg(layer.name(), field, value);
+}
+
+void GXQgisSymbolicMappingTool::addFeature(QgsVectorLayer* layer, const QgsFeature& digitized)
+{
+    if (!layer || !layer->isEditable())
+        return;
+    QgsFeature feature = QgsVectorLayerUtils::createFeature(layer, digitized.geometry(), attributesFor(*layer));
 
     if (!attributeFormSuppressed(*layer)) {
         // In add mode the form adds the feature itself when the user accepts.

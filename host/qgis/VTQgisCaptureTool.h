@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QPointer>
+#include <QSet>
 
 #include <optional>
 
@@ -59,6 +60,10 @@ public:
     void addFeature(QgsVectorLayer* layer, const QgsFeature& digitized);
 
 private:
+    /// The handed-over values by the layer's fields (matched by name exactly,
+    /// else ignoring case); values for fields the layer lacks are reported.
+    QgsAttributeMap attributesFor(const QgsVectorLayer& layer);
+    void reportMissingField(const QgsVectorLayer& layer, const QString& field, const QString& value);
     /// Points the QGIS map tool at the map's current layer, making a tool of
     /// the right capture mode when needed, and puts it on the canvas.
     void retarget();
@@ -68,6 +73,7 @@ private:
     VTQgisMapCanvas* m_canvas = nullptr;
     QPointer<VTQgisCaptureMapTool> m_mapTool;
     std::optional<QCursor> m_cursor;
+    QSet<QString> m_reportedFields;
 };
 
 } // namespace VTObjects

@@ -3,12 +3,14 @@
 #include "VTMapInfoProvider.h"
 #include "VTQgisCaptureTool.h"
 #include "VTQgisMapCanvas.h"
+#include "VTQgisLogging.h"
 #include "VTQgisObjects.h"
 
 #include <qgisinterface.h>
 #include <qgsadvanceddigitizingdockwidget.h>
 #include <qgsapplication.h>
 #include <qgsmapcanvas.h>
+#include <qgsmessagebar.h>
 #include <qgsproject.h>
 
 #include <QDir>
@@ -31,14 +33,36 @@ QString profileFolder(const QString& name)
 class Provider : public VTMapInfoProvider
 {
 public:
-    Provider(GXMap* map, VTMapCanvas* canvas) : m_map(map), m_canvas(canvas) {}
+    Provider(GXQgisMap* map, VTMapCanvas* canvas) : m_map(map), m_canvas(canvas) {}
     GXMap* getMap() override { return m_map; }
     GXToolBuddy* getToolBuddy() override { return m_canvas.data(); }
+    void scratchLayerAdded(const QString& classText, const QString& datasetName, int layerType,
+                           GXFeatureLayer* layer) override;
+    void setMessageBar(QgsMessageBar* messageBar) { m_messageBar = messageBar; }
 
 private:
-    GXMap* m_map;
+    GXQgisMap* m_map;
     QPointer<VTMapCanvas> m_canvas;
+    QPointer<QgsMessageBar> m_messageBar;
 };
+
+// Features captured into a scratch layer are lost when QGIS closes: the user
+// hears of it before the first click, with what the class nearly matched.
+void Provider::scratchLayerAdded(const QString& classText, const QString& datasetName, int layerType,
+                                 GXFeatureLayer* /*layer*/)
+{
+    const QString geometry = QgsWkbTypes::displayString(wkbTypeOf(layerType));
+    QString text = QObject::tr("%1 captures into a temporary scratch layer \"%2\" (%3): no layer of the project "
+                               "reads dataset %2 with %3 geometry, and the scratch layer's features are lost "
+                               "when QGIS closes unless you save them.")
+                       .arg(classText, datasetName, geometry);
+    const QStringList misses = m_map->nearMisses(datasetName, layerType);
+    if (!misses.isEmpty())
+        text += QLatin1Char(' ') + QObject::tr("Not taken: %1.").arg(misses.join(QStringLiteral("; ")));
+    qCWarning(vtqgisLog).noquote() << text;
+    if (m_messageBar)
+        m_messageBar->pushMessage(QObject::tr("Scratch layer"), text, Qgis::MessageLevel::Warning, 0);
+}
 
 } // namespace
 
@@ -88,6 +112,8 @@ VTQgisHost::VTQgisHost(QgsProject* project, QgsMapCanvas* canvas, QgsAdvancedDig
     d->tool = new GXQgisSymbolicMappingTool(cadDockWidget);
     GXCMDPool::GetInstance()->RegisterTool(d->tool.get());
     d->provider.reset(new Provider(d->map.get(), d->mapCanvas.data()));
+    if (iface)
+        d->provider->setMessageBar(iface->messageBar());
 }
 
 VTQgisHost::~VTQgisHost()
@@ -109,6 +135,7 @@ VTMapInfoProvider* VTQgisHost::mapInfoProvider() const { return d->provider.get(
 VTMapCanvas* VTQgisHost::mapCanvas() const { return d->mapCanvas.data(); }
 GXMap* VTQgisHost::map() const { return d->map.get(); }
 GXTool* VTQgisHost::tool() const { return d->tool.get(); }
+void VTQgisHost::setMessageBar(QgsMessageBar* messageBar) { d->provider->setMessageBar(messageBar); }
 QgsMapTool* VTQgisHost::captureMapTool() const { return d->tool ? d->tool->mapTool() : nullptr; }
 
 int VTQgisHost::loadStyleLibraries(const QString& folder)

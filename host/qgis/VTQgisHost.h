@@ -10,6 +10,7 @@ class QgisInterface;
 class QgsAdvancedDigitizingDockWidget;
 class QgsMapCanvas;
 class QgsMapTool;
+class QgsMessageBar;
 class QgsProject;
 class VTMapCanvas;
 class VTMapInfoProvider;
@@ -44,6 +45,10 @@ public:
     VTObjects::GXMap* map() const;
     /// The registered "VTObjects::GXToolSymbolicMapping" tool.
     VTObjects::GXTool* tool() const;
+    /// Where warnings the user must act on go (a scratch layer made for a
+    /// class): QGIS's message bar when running as a plug-in; none otherwise
+    /// until one is set.
+    void setMessageBar(QgsMessageBar* messageBar);
     /// The QGIS map tool the symbolic-mapping tool puts on the canvas, or null
     /// while it has not been activated.
     QgsMapTool* captureMapTool() const;

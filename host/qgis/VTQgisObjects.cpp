@@ -1,6 +1,7 @@
 #include "VTQgisObjects.h"
 
 #include <qgscategorizedsymbolrenderer.h>
+#include <qgsdatasourceuri.h>
 #include <qgsfeaturerequest.h>
 #include <qgsgeometry.h>
 #include <qgslayertree.h>
@@ -171,6 +172,39 @@ QString datasetNameOf(const QgsVectorLayer& layer)
     if (!path.isEmpty())
         return QFileInfo(path).completeBaseName();
     return layer.name();
+}
+
+QString schemaOf(const QgsVectorLayer& layer)
+{
+    if (layer.providerType() != QLatin1String("postgres"))
+        return QString();
+    return QgsDataSourceUri(layer.source()).schema();
+}
+
+bool namesDatasetOf(const QString& datasetName, const QgsVectorLayer& layer, Qt::CaseSensitivity cs)
+{
+    const QString table = datasetNameOf(layer);
+    if (datasetName.compare(table, cs) == 0)
+        return true;
+    const QString schema = schemaOf(layer);
+    return !schema.isEmpty() && datasetName.compare(schema + QLatin1Char('.') + table, cs) == 0;
+}
+
+// ogr2ogr and shp2pgsql often make multi-geometry tables for single
+// features; QGIS's own digitizing stores a capture as the layer's type.
+int geometryFitOf(const QgsVectorLayer& layer, int layerType)
+{
+    const bool multi = QgsWkbTypes::isMultiType(layer.wkbType());
+    switch (layerType) {
+    case GXLayer::LT_POINT:
+        return layer.geometryType() != QgsWkbTypes::PointGeometry ? 0 : multi ? 1 : 2;
+    case GXLayer::LT_POLYLINE:
+        return layer.geometryType() != QgsWkbTypes::LineGeometry ? 0 : multi ? 1 : 2;
+    case GXLayer::LT_POLYGON:
+        return layer.geometryType() != QgsWkbTypes::PolygonGeometry ? 0 : multi ? 1 : 2;
+    default:
+        return layerTypeOf(layer) == layerType ? 2 : 0;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -395,6 +429,45 @@ GXString GXQgisFeatureLayer::GetClassNameStr() const
 
 int GXQgisFeatureLayer::GetLayerType() const { return m_layer ? layerTypeOf(*m_layer) : LT_UNKNOWN; }
 GXString GXQgisFeatureLayer::GetTableName() const { return m_layer ? GXString(datasetNameOf(*m_layer)) : GXString(); }
+
+// The schema is named only when the project holds the table in another
+// schema too: a catalogue without it then works on any team's database.
+GXString GXQgisFeatureLayer::GetDatasetName() const
+{
+    if (!m_layer)
+        return GXString();
+    const QString table = datasetNameOf(*m_layer);
+    const QString schema = schemaOf(*m_layer);
+    if (schema.isEmpty() || !m_layer->project())
+        return GXString(table);
+    for (QgsMapLayer* other : m_layer->project()->mapLayers()) {
+        const auto* vector = qobject_cast<QgsVectorLayer*>(other);
+        if (vector && vector != m_layer && datasetNameOf(*vector).compare(table, Qt::CaseInsensitive) == 0
+            && !schemaOf(*vector).isEmpty() && schemaOf(*vector) != schema)
+            return GXString(schema + QLatin1Char('.') + table);
+    }
+    return GXString(table);
+}
+
+// PostgreSQL folds unquoted names to lower case and SQLite ignores case, so
+// a catalogue's "ControlPoint" may be the table controlpoint; a name in its
+// own case still wins. A scratch layer made before the table joined the
+// project gives way to the table.
+int GXQgisFeatureLayer::MatchDataset(const GXString& datasetName, int layerType) const
+{
+    if (!m_layer)
+        return DM_NONE;
+    const int fit = geometryFitOf(*m_layer, layerType);
+    const QString name = datasetName.toQString();
+    if (fit == 0 || !namesDatasetOf(name, *m_layer, Qt::CaseInsensitive))
+        return DM_NONE;
+    if (m_layer->providerType() == QLatin1String("memory"))
+        return DM_SCRATCH;
+    const bool exact = namesDatasetOf(name, *m_layer, Qt::CaseSensitive);
+    if (fit == 2)
+        return exact ? DM_EXACT : DM_IGNORING_CASE;
+    return exact ? DM_MULTI : DM_MULTI_IGNORING_CASE;
+}
 GXRefPtr<GXFields> GXQgisFeatureLayer::GetFields() const { return m_layer ? fieldsOf(*m_layer) : nullptr; }
 
 // A QGIS layer reads what its provider gives; another table cannot be slid
@@ -621,7 +694,30 @@ void GXQgisMap::AddLayer(GXLayer* layer)
         return;
     feature->releaseOwnership();
     m_wrappers.insert(vector->id(), GXRefPtr<GXLayer>(layer));
-    m_project->addMapLayer(vector);
+    // QGIS would put it into the group of the current layer, where a user
+    // who keeps "Buildings" in a group does not look for a forest layer.
+    m_project->addMapLayer(vector, false);
+    m_project->layerTreeRoot()->insertLayer(0, vector);
+}
+
+QStringList GXQgisMap::nearMisses(const QString& datasetName, int layerType) const
+{
+    QStringList misses;
+    for (const GXRefPtr<GXLayer>& layer : GetLayers(true)) {
+        const auto* feature = dynamic_cast<const GXQgisFeatureLayer*>(layer.get());
+        const QgsVectorLayer* vector = feature ? feature->vectorLayer() : nullptr;
+        if (!vector || feature->MatchDataset(GXString(datasetName), layerType) != GXFeatureLayer::DM_NONE)
+            continue;
+        const QString table = datasetNameOf(*vector);
+        const QString schema = schemaOf(*vector);
+        const QString qualified = schema.isEmpty() ? table : schema + QLatin1Char('.') + table;
+        if (namesDatasetOf(datasetName, *vector, Qt::CaseInsensitive))
+            misses << QObject::tr("layer \"%1\" reads %2 but holds %3 features")
+                          .arg(vector->name(), qualified, QgsWkbTypes::displayString(vector->wkbType()));
+        else if (!schema.isEmpty() && datasetName.endsWith(QLatin1Char('.') + table, Qt::CaseInsensitive))
+            misses << QObject::tr("layer \"%1\" reads %2 in schema %3").arg(vector->name(), table, schema);
+    }
+    return misses;
 }
 
 void GXQgisMap::RemoveLayer(GXLayer* layer)

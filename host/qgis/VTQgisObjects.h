@@ -42,6 +42,15 @@ GXVariant variantOf(const QVariant& value);
 /// The name of the dataset a layer reads: the OGR layer, the file, the table,
 /// or the layer name of a memory layer.
 QString datasetNameOf(const QgsVectorLayer& layer);
+/// The schema of a PostgreSQL layer's table; empty for other layers.
+QString schemaOf(const QgsVectorLayer& layer);
+/// Whether a template's dataset name names what the layer reads: its dataset
+/// name, or for a PostgreSQL layer also "schema.table".
+bool namesDatasetOf(const QString& datasetName, const QgsVectorLayer& layer, Qt::CaseSensitivity cs);
+/// How the layer's geometry fits a class of that layer type: 2 the type
+/// itself, 1 its multi-geometry form (a line class and a MultiLineString
+/// layer), 0 not at all.
+int geometryFitOf(const QgsVectorLayer& layer, int layerType);
 
 class GXQgisCoordinateSystem : public GXCoordinateSystem
 {
@@ -181,6 +190,8 @@ public:
     GXString GetClassNameStr() const override;
     int GetLayerType() const override;
     GXString GetTableName() const override;
+    GXString GetDatasetName() const override;
+    int MatchDataset(const GXString& datasetName, int layerType) const override;
     GXRefPtr<GXFields> GetFields() const override;
     void SetDatasource(GXFeatureTable* table) override;
     GXRefPtr<GXRender> GetRender() const override;
@@ -236,6 +247,10 @@ public:
 
     /// The wrapper of a layer, made on first use.
     GXRefPtr<GXLayer> wrapperOf(QgsMapLayer* layer) const;
+    /// Layers that a class of that dataset and layer type might have been
+    /// meant for but does not take: the dataset with another geometry, or the
+    /// table in another schema. One line each, top first.
+    QStringList nearMisses(const QString& datasetName, int layerType) const;
 
 private:
     static QgsMapLayer* mapLayerOf(GXLayer* layer);

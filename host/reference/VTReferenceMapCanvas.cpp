@@ -178,8 +178,10 @@ void VTReferenceMapCanvas::drawLayers(QPainter& painter)
     GXMap* map = GetMapView() ? GetMapView()->GetMap() : nullptr;
     if (!map)
         return;
-    for (const GXRefPtr<GXLayer>& layer : map->GetLayers(true)) {
-        const GXRefPtr<GXFeatureLayer> featureLayer = layer.dynamicCast<GXFeatureLayer>();
+    // The map gives its layers top first; the top one is painted last.
+    const std::vector<GXRefPtr<GXLayer>> layers = map->GetLayers(true);
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        const GXRefPtr<GXFeatureLayer> featureLayer = it->dynamicCast<GXFeatureLayer>();
         if (!featureLayer)
             continue;
         const GXRefPtr<GXFeatureCursor> cursor = featureLayer->Search(featureLayer->query_filter().get())

@@ -46,15 +46,20 @@ public:
 
     /// A style library of the host with those symbols.
     virtual void addLibrary(const QString& name, const QList<SymbolDef>& symbols) = 0;
+    /// Whether a dataset name finds a layer whose data source spells it in
+    /// another letter case (QGIS: PostgreSQL and SQLite fold or ignore case).
+    virtual bool findsDatasetsIgnoringCase() const = 0;
+
     /// A layer reading the dataset (table) `dataset`, shown as `layerName`,
     /// of the layer type, with a text field CODE holding `codes` (one
-    /// feature each) and a text field NAME.
+    /// feature each) and a text field NAME. It goes on top of the map, as a
+    /// layer the user adds.
     virtual void addDatasetLayer(const QString& dataset, const QString& layerName, int layerType,
                                  const QStringList& codes) = 0;
     /// Gives a layer a match-to-symbols renderer on `field` with one category.
     virtual void setCategorizedRenderer(const QString& layerName, const QString& field, const QString& value) = 0;
 
-    /// Layer names in the order the host's map gives its layers.
+    /// Layer names in the order the host's map gives its layers (top first).
     virtual QStringList layerNames() = 0;
     virtual QString currentLayerName() = 0;
     virtual RendererView renderer(const QString& layerName) = 0;

@@ -23,6 +23,7 @@ public:
     VTMapInfoProvider* provider() override;
     VTMapCanvas* canvas() override;
     QString templateFolder() override;
+    bool findsDatasetsIgnoringCase() const override { return true; }
 
     void addLibrary(const QString& name, const QList<SymbolDef>& symbols) override;
     void addDatasetLayer(const QString& dataset, const QString& layerName, int layerType,

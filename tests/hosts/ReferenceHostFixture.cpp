@@ -23,6 +23,7 @@ public:
     VTMapInfoProvider* provider() override { return &m_host; }
     VTMapCanvas* canvas() override { return m_host.m_canvas.get(); }
     QString templateFolder() override { return testsupport::TemplateFolder::path(); }
+    bool findsDatasetsIgnoringCase() const override { return false; }
 
     void addLibrary(const QString& name, const QList<SymbolDef>& symbols) override
     {

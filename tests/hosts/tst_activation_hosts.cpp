@@ -144,11 +144,28 @@ private slots:
         // Trimmed values with a symbol, once each, in feature order.
         QCOMPARE(m_host->renderer("My rivers").values, (QStringList{kOther, "2102", "2101"}));
 
-        // Dataset names match with their case.
         activate("2103[Ditch]");
-        QCOMPARE(m_host->layerNames().size(), 2);
-        QVERIFY(m_host->layerNames().contains("RIVERS"));
-        QCOMPARE(m_host->currentLayerName(), QStringLiteral("RIVERS"));
+        if (m_host->findsDatasetsIgnoringCase()) {
+            QCOMPARE(m_host->layerNames(), QStringList{"My rivers"});
+            QCOMPARE(m_host->currentLayerName(), QStringLiteral("My rivers"));
+        } else {
+            QCOMPARE(m_host->layerNames().size(), 2);
+            QVERIFY(m_host->layerNames().contains("RIVERS"));
+            QCOMPARE(m_host->currentLayerName(), QStringLiteral("RIVERS"));
+        }
+    }
+
+    // The panel takes the first layer the host gives; a user means the one
+    // seen first in the layer list.
+    void ofTwoLayersOnOneDatasetTheTopOneIsTaken()
+    {
+        m_host->addDatasetLayer("Rivers", "Lower", 3, {"2102"});
+        m_host->addDatasetLayer("Rivers", "Upper", 3, {"2102"});
+        QCOMPARE(m_host->layerNames(), (QStringList{"Upper", "Lower"}));
+        activate("2102[Canal]");
+        QCOMPARE(m_host->currentLayerName(), QStringLiteral("Upper"));
+        QCOMPARE(m_host->renderer("Upper").values, (QStringList{kOther, "2102"}));
+        QVERIFY(!m_host->renderer("Lower").categorized);
     }
 
     void rendererOnAnotherFieldIsRebuiltButKeepsItsField_data()

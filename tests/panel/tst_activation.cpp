@@ -227,9 +227,10 @@ private slots:
         activate(add(nullptr, record("L", "Line", "Water", 3)));
         const std::vector<GXRefPtr<GXLayer>> layers = map()->GetLayers(true);
         QCOMPARE(layers.size(), std::size_t(2));
-        QCOMPARE(layers.at(0).dynamicCast<GXFeatureLayer>()->GetLayerType(), 3);
-        QCOMPARE(layers.at(1).dynamicCast<GXFeatureLayer>()->GetLayerType(), 4);
-        QCOMPARE(map()->GetCurrentLayer().get(), layers.at(0).get());
+        // The map gives the later layer, the area's, on top.
+        QCOMPARE(layers.at(0).dynamicCast<GXFeatureLayer>()->GetLayerType(), 4);
+        QCOMPARE(layers.at(1).dynamicCast<GXFeatureLayer>()->GetLayerType(), 3);
+        QCOMPARE(map()->GetCurrentLayer().get(), layers.at(1).get());
     }
 
     void targetLayerIsMatchedByTableOrMemoryLayerName_data()
@@ -267,9 +268,10 @@ private slots:
         activate(add(nullptr, record("C", "Class", datasetName, 3)));
         const std::vector<GXRefPtr<GXLayer>> layers = map()->GetLayers(true);
         QCOMPARE(layers.size(), std::size_t(used ? 2 : 3));
-        QCOMPARE(map()->GetCurrentLayer().get(), used ? static_cast<GXLayer*>(layer.get()) : layers.back().get());
+        // A layer made for the class goes on top.
+        QCOMPARE(map()->GetCurrentLayer().get(), used ? static_cast<GXLayer*>(layer.get()) : layers.front().get());
         if (!used)
-            QCOMPARE(layers.back()->GetLayerName().toQString(), datasetName);
+            QCOMPARE(layers.front()->GetLayerName().toQString(), datasetName);
     }
 
     void rendererOnAnotherFieldLosesItsCategoriesButKeepsItsExpression()

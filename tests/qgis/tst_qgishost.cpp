@@ -14,6 +14,7 @@
 #include <qgsattributedialog.h>
 #include <qgscategorizedsymbolrenderer.h>
 #include <qgslayertree.h>
+#include <qgslayertreeregistrybridge.h>
 #include <qgsmapcanvas.h>
 #include <qgsmaptool.h>
 #include <qgsmaptoolpan.h>
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QStandardItemModel>
 #include <QTest>
@@ -150,6 +152,33 @@ private slots:
         QCOMPARE(found.get(), layer.get());
         QCOMPARE(found->GetClassNameStr().toQString(), QStringLiteral("GXMemoryFeatureLayer"));
         QCOMPARE(found->GetLayerType(), layerType);
+    }
+
+    // QGIS puts a new layer into the group of the current layer; a class's
+    // scratch layer is no part of the user's "Buildings".
+    void scratchLayerGoesToTheTopOfTheLayerTree()
+    {
+        QgsLayerTree* root = QgsProject::instance()->layerTreeRoot();
+        addMemoryLayer("Roads", "LineString");
+        QgsLayerTreeGroup* buildings = root->insertGroup(0, "Buildings");
+        auto* houses = new QgsVectorLayer("Polygon?crs=EPSG:3857", "Houses", "memory");
+        QgsProject::instance()->addMapLayer(houses, false);
+        buildings->addLayer(houses);
+        m_host->qgisCanvas()->setCurrentLayer(houses);
+        // What QGIS's Layers panel does when the user selects a layer; the
+        // bridge would keep the group after the project drops it.
+        QgsLayerTreeRegistryBridge* bridge = QgsProject::instance()->layerTreeRegistryBridge();
+        bridge->setLayerInsertionPoint(QgsLayerTreeRegistryBridge::InsertionPoint(buildings, 0));
+        const auto restore = qScopeGuard(
+            [bridge, root]() { bridge->setLayerInsertionPoint(QgsLayerTreeRegistryBridge::InsertionPoint(root, 0)); });
+
+        openPanel(catalogue(captureClass("3101", "Forest", 4, "Forest")));
+        activate("3101[Forest]");
+        QgsVectorLayer* forest = m_host->layerNamed("Forest");
+        QVERIFY(forest);
+        QCOMPARE(m_host->qgisCanvas()->currentLayer(), forest);
+        QCOMPARE(buildings->findLayerIds(), QStringList{houses->id()});
+        QCOMPARE(root->children().first(), root->findLayer(forest));
     }
 
     void activationDrawsWithTheStyleSymbolsAndTheCatchAll()

@@ -1,0 +1,3 @@
+#include "VTQgisLogging.h"
+
+Q_LOGGING_CATEGORY(vtqgisLog, "vtcsm", QtWarningMsg)
