@@ -82,13 +82,15 @@ StyleLibraryCheck checkStyleLibraryFile(const QString& path)
     QFile file;
     if (!openRegularFile(file, path, &check.reason))
         return check;
-    // The size is known before anything is read; a file growing meanwhile
-    // is cut one byte past the limit, which the check then refuses.
-    if (file.size() > StyleLibrarySizeLimit) {
-        check.reason = tooLarge(file.size());
+    // The size is known before anything is read. A file growing meanwhile is
+    // cut one byte past what it held; those bytes are what is checked and
+    // handed on. (QIODevice::read reserves all it is asked for.)
+    const qint64 size = file.size();
+    if (size > StyleLibrarySizeLimit) {
+        check.reason = tooLarge(size);
         return check;
     }
-    const QByteArray bytes = file.read(StyleLibrarySizeLimit + 1);
+    const QByteArray bytes = file.read(size + 1);
     if (file.error() != QFileDevice::NoError) {
         check.reason = QStringLiteral("cannot be read: %1").arg(file.errorString());
         return check;
