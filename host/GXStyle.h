@@ -79,10 +79,17 @@ public:
     /// The loaded libraries in load order; entries may be null.
     std::vector<GXRefPtr<GXStyleDB>> GetStyleDBs() const;
     void AddStyleDB(GXStyleDB* styleDb);
+    /// Drops the libraries and the record of skipped files.
     void RemoveAllStyleDBs();
+
+    /// A file that was meant to become a library and was refused, and why.
+    void AddSkippedStyleDB(const GXString& file, const GXString& reason);
+    /// The skipped files as (file, reason), in the order they were met.
+    std::vector<std::pair<GXString, GXString>> GetSkippedStyleDBs() const;
 
 private:
     std::vector<GXRefPtr<GXStyleDB>> m_styleDbs;
+    std::vector<std::pair<GXString, GXString>> m_skipped;
 };
 
 } // namespace VTObjects

@@ -60,7 +60,14 @@ QString VTControlSymbolicMapping::missingLibraryReason(const QString& libraryNam
 {
     if (libraryName.isEmpty())
         return QStringLiteral("the open template names no symbol library");
-    return QStringLiteral("the host has no symbol library named \"%1\"").arg(libraryName);
+    const QString missing = QStringLiteral("the host has no symbol library named \"%1\"").arg(libraryName);
+    // The library looked for may be one of the files the host refused.
+    QStringList skipped;
+    for (const auto& [file, reason] : VTObjects::GXStyleSystem::instance.GetSkippedStyleDBs())
+        skipped << QStringLiteral("%1 (%2)").arg(logPath(file.toQString()), reason.toQString());
+    if (skipped.isEmpty())
+        return missing;
+    return QStringLiteral("%1; style library files skipped: %2").arg(missing, skipped.join(QStringLiteral("; ")));
 }
 
 int VTControlSymbolicMapping::styleTypeOf(int layerType)

@@ -37,7 +37,9 @@ void VTControlSymbolicMapping::scanTemplateFolder()
     const QDir folder(templateFolder());
     if (!folder.exists())
         return;
-    const QFileInfoList entries = folder.entryInfoList(QDir::Files);
+    // Folders, pipes and devices named like templates are listed too, so that
+    // the reader's refusal names them in the log.
+    const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         if (!isXmlFile(entry))
             continue;

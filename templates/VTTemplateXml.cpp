@@ -1,5 +1,6 @@
 #include "VTTemplateXml.h"
 
+#include "VTRegularFile.h"
 #include "VTSymbolicFeature.h"
 #include "VTXmlQuickCheck.h"
 
@@ -525,21 +526,21 @@ private:
     TemplateReadError m_error;
 };
 
-// The source is read from its start; it is not reopened, so every pass sees
-// the same bytes.
-bool parseTemplate(QIODevice& source, TemplateInfo& info, FeatureTreeBuilder* tree, TemplateReadError& error)
+// Runs read over the source behind a prolog guard and, when the guard
+// stopped it only because the prolog declares entities, counts their
+// expansion and runs read again unguarded. read(device, guard, error) starts
+// from scratch each time. The source is read from its start; it is not
+// reopened, so every pass sees the same bytes.
+template <typename Read>
+bool parseGuarded(QIODevice& source, Read read, TemplateReadError& error)
 {
-    const qint64 size = source.size();
     PrologGuard guard(source);
-    TemplateStream guarded(guard, size, &guard, info, tree);
-    if (guarded.read())
+    if (read(guard, &guard, error))
         return true;
     // Where the guard stopped the parser, the parser's complaint is only
     // about the bytes it was denied.
-    if (!guard.tripped()) {
-        error = guarded.error();
+    if (!guard.tripped())
         return false;
-    }
     if (!source.seek(0)) {
         error = TemplateReadError{source.errorString(), 0, 0};
         return false;
@@ -550,25 +551,107 @@ bool parseTemplate(QIODevice& source, TemplateInfo& info, FeatureTreeBuilder* tr
         return false;
     }
     // The references are few enough: read again without the guard.
-    info = TemplateInfo();
-    if (tree)
-        tree->clear();
     if (!source.seek(0)) {
         error = TemplateReadError{source.errorString(), 0, 0};
         return false;
     }
-    TemplateStream unguarded(source, size, nullptr, info, tree);
-    if (unguarded.read())
-        return true;
-    error = unguarded.error();
-    return false;
+    return read(source, nullptr, error);
 }
+
+bool parseTemplate(QIODevice& source, TemplateInfo& info, FeatureTreeBuilder* tree, TemplateReadError& error)
+{
+    const qint64 size = source.size();
+    return parseGuarded(source, [&](QIODevice& device, PrologGuard* guard, TemplateReadError& problem) {
+        info = TemplateInfo();
+        if (tree)
+            tree->clear();
+        TemplateStream stream(device, size, guard, info, tree);
+        if (stream.read())
+            return true;
+        problem = stream.error();
+        return false;
+    }, error);
+}
+
+// A whole document of any vocabulary read within the template reader's
+// bounds, the visitor seeing every start element.
+class BoundedStream
+{
+public:
+    BoundedStream(QIODevice& device, qint64 fileSize, int depthLimit, PrologGuard* guard, const XmlElementVisitor& visit)
+        : m_reader(&device), m_fileSize(fileSize), m_depthLimit(depthLimit), m_guard(guard), m_visit(visit)
+    {
+        m_reader.setNamespaceProcessing(false);
+    }
+
+    bool read(TemplateReadError& error)
+    {
+        while (!m_reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = m_reader.readNext();
+            if (token == QXmlStreamReader::DTD)
+                m_hasDocumentType = true;
+            else if (token == QXmlStreamReader::EndElement)
+                --m_depth;
+            else if (token == QXmlStreamReader::StartElement && !startElement(error))
+                return false;
+        }
+        if (!m_reader.hasError())
+            return true;
+        error = TemplateReadError{m_reader.errorString(), m_reader.lineNumber(), m_reader.columnNumber()};
+        return false;
+    }
+
+private:
+    bool startElement(TemplateReadError& error)
+    {
+        QString reason;
+        if (m_depth >= m_depthLimit)
+            reason = QStringLiteral("elements nest deeper than %1 levels").arg(m_depthLimit);
+        else if (!attributesWithinLimit())
+            reason = QStringLiteral("attribute values its document type adds exceed the file's size by more than "
+                                    "%1 characters")
+                         .arg(TemplateEntityExpansionLimit);
+        if (!reason.isEmpty()) {
+            error = TemplateReadError{reason, m_reader.lineNumber(), m_reader.columnNumber()};
+            return false;
+        }
+        if (m_depth++ == 0 && m_guard)
+            m_guard->release();
+        if (m_visit)
+            m_visit(m_reader, m_depth);
+        return true;
+    }
+
+    bool attributesWithinLimit()
+    {
+        if (!m_hasDocumentType)
+            return true;
+        for (const QXmlStreamAttribute& attribute : m_reader.attributes())
+            m_attributeText += attribute.value().size();
+        return m_attributeText <= m_fileSize + TemplateEntityExpansionLimit;
+    }
+
+    QXmlStreamReader m_reader;
+    const qint64 m_fileSize;
+    const int m_depthLimit;
+    PrologGuard* const m_guard;
+    const XmlElementVisitor& m_visit;
+    int m_depth = 0;
+    bool m_hasDocumentType = false;
+    qint64 m_attributeText = 0;
+};
 
 const QString NamelessTemplate = QStringLiteral("the \"template\" element has no name");
 
-TemplateReadError openFailure(const QFile& file)
+// A file of the user's folders is read only when it is a regular file: a
+// link to a named pipe would otherwise hold the host's start up for good.
+bool openTemplate(QFile& file, const QString& path, TemplateReadError& error)
 {
-    return TemplateReadError{QStringLiteral("cannot be opened: %1").arg(file.errorString()), 0, 0};
+    QString reason;
+    if (openRegularFile(file, path, &reason))
+        return true;
+    error = TemplateReadError{reason, 0, 0};
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -690,11 +773,9 @@ TemplateInfo readHeader(const QString& path, TemplateReadError& error)
     // goes through the full parser.
     // The bytes are read rather than mapped: another program truncating the
     // file during the scan must not bring the host down.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = openFailure(file);
+    QFile file;
+    if (!openTemplate(file, path, error))
         return TemplateInfo();
-    }
     const QByteArray bytes = file.readAll();
     qint64 rootTagEnd = 0;
     if (provesPlainXml(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), TemplateDepthLimit,
@@ -741,11 +822,9 @@ TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bo
     if (!model) {
         problem.reason = QStringLiteral("there is no tree to read it into");
     } else {
-        QFile file(path);
+        QFile file;
         FeatureTreeBuilder tree(checkable, icons);
-        if (!file.open(QIODevice::ReadOnly)) {
-            problem = openFailure(file);
-        } else if (!parseTemplate(file, info, &tree, problem)) {
+        if (!openTemplate(file, path, problem) || !parseTemplate(file, info, &tree, problem)) {
             info = TemplateInfo();
         } else {
             model->removeRows(0, model->rowCount());
@@ -817,4 +896,22 @@ bool writeTemplateFile(QStandardItemModel* model, const TemplateInfo& info, cons
     if (!written && error)
         *error = problem;
     return written;
+}
+
+bool checkBoundedXml(const QByteArray& bytes, int depthLimit, TemplateReadError* error, const XmlElementVisitor& visit)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    TemplateReadError problem;
+    bool ok = buffer.open(QIODevice::ReadOnly);
+    if (!ok) {
+        problem = TemplateReadError{buffer.errorString(), 0, 0};
+    } else {
+        ok = parseGuarded(buffer, [&](QIODevice& device, PrologGuard* guard, TemplateReadError& failure) {
+            return BoundedStream(device, bytes.size(), depthLimit, guard, visit).read(failure);
+        }, problem);
+    }
+    if (!ok && error)
+        *error = problem;
+    return ok;
 }

@@ -6,8 +6,11 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
+
 class QStandardItem;
 class QStandardItemModel;
+class QXmlStreamReader;
 class QXmlStreamWriter;
 
 /// Deepest element nesting a template may have, the root counting as 1. Real
@@ -66,3 +69,18 @@ bool writeTemplateFile(QStandardItemModel* model, const TemplateInfo& info, cons
 /// false, leaving the element unfinished, when a text cannot be carried by XML
 /// or the tree is too deep to be read back; error, when not null, says which.
 bool writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer, QString* error = nullptr);
+
+/// Called with the reader standing on a start element and that element's
+/// depth, the root counting as 1.
+using XmlElementVisitor = std::function<void(const QXmlStreamReader& reader, int depth)>;
+
+/// Reads a whole document of any vocabulary, as another parser would take
+/// it in full, within the bounds that keep a template from exhausting
+/// memory or stack: elements nest no deeper than depthLimit, and references
+/// to entities of its document type add no more than
+/// TemplateEntityExpansionLimit characters. Returns whether it is
+/// well-formed within them; error, when not null, receives why not. visit,
+/// when set, sees every start element; on a refused document it may have
+/// seen some.
+bool checkBoundedXml(const QByteArray& bytes, int depthLimit, TemplateReadError* error,
+                     const XmlElementVisitor& visit = {});

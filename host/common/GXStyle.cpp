@@ -73,6 +73,17 @@ std::vector<GXRefPtr<GXStyleDB>> GXStyleSystem::GetStyleDBs() const { return m_s
 
 void GXStyleSystem::AddStyleDB(GXStyleDB* styleDb) { m_styleDbs.emplace_back(styleDb); }
 
-void GXStyleSystem::RemoveAllStyleDBs() { m_styleDbs.clear(); }
+void GXStyleSystem::RemoveAllStyleDBs()
+{
+    m_styleDbs.clear();
+    m_skipped.clear();
+}
+
+void GXStyleSystem::AddSkippedStyleDB(const GXString& file, const GXString& reason)
+{
+    m_skipped.emplace_back(file, reason);
+}
+
+std::vector<std::pair<GXString, GXString>> GXStyleSystem::GetSkippedStyleDBs() const { return m_skipped; }
 
 } // namespace VTObjects

@@ -1,6 +1,7 @@
 #include "VTQgisCaptureTool.h"
 
 #include "GXMap.h"
+#include "VTLogging.h"
 #include "VTQgisLogging.h"
 #include "VTQgisMapCanvas.h"
 #include "VTQgisObjects.h"
@@ -10,6 +11,7 @@
 #include <qgseditformconfig.h>
 #include <qgsmapcanvas.h>
 #include <qgsmapmouseevent.h>
+#include <qgsproject.h>
 #include <qgssettings.h>
 #include <qgsvectordataprovider.h>
 #include <qgsvectorlayer.h>
@@ -75,17 +77,33 @@ VTQgisCaptureMapTool::VTQgisCaptureMapTool(GXQgisSymbolicMappingTool* owner, Qgs
 // rather than the click refused.
 void VTQgisCaptureMapTool::cadCanvasReleaseEvent(QgsMapMouseEvent* event)
 {
-    QgsVectorLayer* layer = currentVectorLayer();
-    if (layer && !layer->isEditable() && layer->dataProvider()
+    if (!onClassLayer())
+        return;
+    QgsVectorLayer* layer = m_owner->classLayer();
+    if (!layer->isEditable() && layer->dataProvider()
         && (layer->dataProvider()->capabilities() & QgsVectorDataProvider::AddFeatures))
         layer->startEditing();
     QgsMapToolDigitizeFeature::cadCanvasReleaseEvent(event);
 }
 
+// The watch on the class's layer ends the tool as soon as the layer changes;
+// this is the last guard before a click would capture into another one.
+bool VTQgisCaptureMapTool::onClassLayer()
+{
+    if (!m_owner)
+        return false;
+    QgsVectorLayer* layer = m_owner->classLayer();
+    if (layer && currentVectorLayer() == layer)
+        return true;
+    m_owner->endCapture(layer ? QStringLiteral("layer \"%1\" is no longer the current layer").arg(layer->name())
+                              : QStringLiteral("the class's layer is gone"));
+    return false;
+}
+
 void VTQgisCaptureMapTool::digitized(const QgsFeature& feature)
 {
-    if (QgsVectorLayer* layer = currentVectorLayer(); m_owner && layer)
-        m_owner->addFeature(layer, feature);
+    if (onClassLayer())
+        m_owner->addFeature(feature);
 }
 
 // ---------------------------------------------------------------------------
@@ -121,6 +139,8 @@ void GXQgisSymbolicMappingTool::OnActivate(GXToolBuddy* buddy)
 
 void GXQgisSymbolicMappingTool::OnDeactivate()
 {
+    m_watch.reset();
+    m_layer = nullptr;
     if (m_mapTool) {
         if (QgsMapCanvas* canvas = m_mapTool->canvas(); canvas && canvas->mapTool() == m_mapTool)
             canvas->unsetMapTool(m_mapTool);
@@ -159,8 +179,78 @@ void GXQgisSymbolicMappingTool::retarget()
         if (m_cursor)
             m_mapTool->setCursor(*m_cursor);
     }
+    // Every activation starts afresh: a shape begun for the class before
+    // (and left when another tool took over) is not finished for this one.
+    m_mapTool->clean();
+    m_layer = layer;
+    watchClassLayer(canvas);
     if (canvas->mapTool() != m_mapTool)
         canvas->setMapTool(m_mapTool);
+}
+
+void GXQgisSymbolicMappingTool::watchClassLayer(QgsMapCanvas* canvas)
+{
+    m_watch = std::make_unique<QObject>();
+    QObject* watch = m_watch.get();
+    QgsVectorLayer* layer = m_layer;
+    const QString name = layer->name();
+    const QString id = layer->id();
+    const auto left = [this, name]() { endCapture(QStringLiteral("layer \"%1\" left the project").arg(name)); };
+    if (QgsProject* project = layer->project()) {
+        QObject::connect(project, qOverload<const QStringList&>(&QgsProject::layersWillBeRemoved), watch,
+                         [left, id](const QStringList& ids) {
+                             if (ids.contains(id))
+                                 left();
+                         });
+    }
+    QObject::connect(layer, &QgsMapLayer::willBeDeleted, watch, left);
+    QObject::connect(layer, &QgsVectorLayer::readOnlyChanged, watch, [this, layer, name]() {
+        if (layer->readOnly())
+            endCapture(QStringLiteral("layer \"%1\" became read-only").arg(name));
+    });
+    QObject::connect(layer, &QgsMapLayer::editingStopped, watch, [this, name]() {
+        if (shapeInProgress())
+            endCapture(QStringLiteral("editing of layer \"%1\" stopped").arg(name));
+    });
+    QObject::connect(canvas, &QgsMapCanvas::currentLayerChanged, watch,
+                     [this](QgsMapLayer* current) { onCurrentLayerChanged(current); });
+}
+
+// An activation makes its class's layer current before it hands the tool
+// the class, so a change without a shape in progress is judged once the
+// activation is done.
+void GXQgisSymbolicMappingTool::onCurrentLayerChanged(QgsMapLayer* current)
+{
+    if (!m_layer || current == m_layer)
+        return;
+    const QString why = QStringLiteral("layer \"%1\" became current instead of \"%2\"")
+                            .arg(current ? current->name() : QString(), m_layer->name());
+    if (shapeInProgress()) {
+        endCapture(why);
+        return;
+    }
+    QMetaObject::invokeMethod(m_watch.get(), [this, why]() {
+        QgsMapCanvas* canvas = m_canvas ? m_canvas->qgisCanvas() : nullptr;
+        if (m_layer && canvas && canvas->currentLayer() != m_layer)
+            endCapture(why);
+    }, Qt::QueuedConnection);
+}
+
+bool GXQgisSymbolicMappingTool::shapeInProgress() const { return m_mapTool && m_mapTool->shapeInProgress(); }
+
+void GXQgisSymbolicMappingTool::endCapture(const QString& why)
+{
+    if (!m_layer && !m_watch)
+        return;
+    const bool dropped = shapeInProgress();
+    m_watch.reset();
+    m_layer = nullptr;
+    if (m_mapTool)
+        m_mapTool->clean();
+    qCWarning(vtcsmLog).noquote() << QStringLiteral("Symbolic mapping tool is off%1: %2")
+                                         .arg(dropped ? QStringLiteral(", its unfinished shape dropped") : QString(), why);
+    if (m_canvas)
+        m_canvas->SetCurrentTool(nullptr);
 }
 
 QgsAttributeMap GXQgisSymbolicMappingTool::attributesFor(const QgsVectorLayer& layer)
@@ -195,8 +285,9 @@ void GXQgisSymbolicMappingTool::reportMissingField(const QgsVectorLayer& layer, 
                                           .arg(layer.name(), field, value);
 }
 
-void GXQgisSymbolicMappingTool::addFeature(QgsVectorLayer* layer, const QgsFeature& digitized)
+void GXQgisSymbolicMappingTool::addFeature(const QgsFeature& digitized)
 {
+    QgsVectorLayer* layer = m_layer;
     if (!layer || !layer->isEditable())
         return;
     QgsFeature feature = QgsVectorLayerUtils::createFeature(layer, digitized.geometry(), attributesFor(*layer));

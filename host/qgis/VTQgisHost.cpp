@@ -1,5 +1,6 @@
 #include "VTQgisHost.h"
 
+#include "VTLogging.h"
 #include "VTMapInfoProvider.h"
 #include "VTQgisCaptureTool.h"
 #include "VTQgisMapCanvas.h"
@@ -62,6 +63,14 @@ void Provider::scratchLayerAdded(const QString& classText, const QString& datase
     qCWarning(vtqgisLog).noquote() << text;
     if (m_messageBar)
         m_messageBar->pushMessage(QObject::tr("Scratch layer"), text, Qgis::MessageLevel::Warning, 0);
+}
+
+// Every "*.xml" entry, whatever it is, so that a folder or a pipe of that
+// name is named in the log as skipped rather than passed over in silence.
+QFileInfoList styleLibraryFiles(const QString& folder)
+{
+    return QDir(folder).entryInfoList({QStringLiteral("*.xml")},
+                                      QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -141,14 +150,16 @@ QgsMapTool* VTQgisHost::captureMapTool() const { return d->tool ? d->tool->mapTo
 int VTQgisHost::loadStyleLibraries(const QString& folder)
 {
     GXStyleSystem::instance.RemoveAllStyleDBs();
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name);
     int loaded = 0;
-    for (const QFileInfo& file : files) {
-        if (const GXRefPtr<GXQgisStyleDB> db =
-                GXQgisStyleDB::fromXml(file.absoluteFilePath(), GXString(file.completeBaseName()))) {
+    for (const QFileInfo& file : styleLibraryFiles(folder)) {
+        const QString path = file.absoluteFilePath();
+        QString reason;
+        if (const GXRefPtr<GXQgisStyleDB> db = GXQgisStyleDB::fromXml(path, GXString(file.completeBaseName()), &reason)) {
             GXStyleSystem::instance.AddStyleDB(db.get());
             ++loaded;
+        } else {
+            GXStyleSystem::instance.AddSkippedStyleDB(GXString(path), GXString(reason));
+            qCWarning(vtcsmLog).noquote() << QStringLiteral("Style library %1 is skipped: %2").arg(logPath(path), reason);
         }
     }
     return loaded;

@@ -56,7 +56,9 @@ public:
     /// Every QGIS style XML file ("*.xml") of the folder becomes a style
     /// library named after its file (Topographic.xml: "Topographic"), in file
     /// name order; earlier libraries of this host are dropped first. Returns
-    /// how many were loaded; files QGIS cannot read are skipped.
+    /// how many were loaded. A file that is not a regular file, fails the
+    /// bounded check or that QGIS cannot read is skipped: it is logged with
+    /// its reason and recorded in GXStyleSystem's skipped files.
     int loadStyleLibraries(const QString& folder);
 
     /// The user's folders in the active QGIS profile:

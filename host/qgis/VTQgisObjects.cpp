@@ -1,5 +1,8 @@
 #include "VTQgisObjects.h"
 
+#include "VTLogging.h"
+
+#include <qgsapplication.h>
 #include <qgscategorizedsymbolrenderer.h>
 #include <qgsdatasourceuri.h>
 #include <qgsfeaturerequest.h>
@@ -12,10 +15,13 @@
 #include <qgssinglesymbolrenderer.h>
 #include <qgsstyle.h>
 #include <qgssymbol.h>
+#include <qgssymbollayerregistry.h>
 #include <qgsvectordataprovider.h>
 #include <qgsvectorlayer.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTimer>
 
 namespace VTObjects {
@@ -249,12 +255,69 @@ GXStyle::StyleType GXQgisStyle::styleTypeOf(const QgsSymbol& symbol)
 GXQgisStyleDB::GXQgisStyleDB(const GXString& name) : GXStyleDB(name), m_style(new QgsStyle) {}
 GXQgisStyleDB::~GXQgisStyleDB() = default;
 
-GXRefPtr<GXQgisStyleDB> GXQgisStyleDB::fromXml(const QString& path, const GXString& name)
+GXRefPtr<GXQgisStyleDB> GXQgisStyleDB::fromXml(const QString& path, const GXString& name, QString* reason)
 {
-    GXRefPtr<GXQgisStyleDB> db(new GXQgisStyleDB(name));
-    if (!db->m_style->createMemoryDatabase() || !db->m_style->importXml(path))
-        return nullptr;
-    return db;
+    const StyleLibraryCheck check = checkStyleLibraryFile(path);
+    QString problem = check.reason;
+    GXRefPtr<GXQgisStyleDB> db;
+    if (check.passed()) {
+        db = new GXQgisStyleDB(name);
+        if (db->importChecked(path, check.bytes, problem))
+            db->logLostSymbols(path, check.symbols);
+    }
+    if (problem.isEmpty())
+        return db;
+    if (reason)
+        *reason = problem;
+    return nullptr;
+}
+
+// QGIS reads a library only from a file name. It is given a private copy of
+// the bytes just checked, so that whatever happens to the user's file in
+// between never reaches its parser.
+bool GXQgisStyleDB::importChecked(const QString& path, const QByteArray& bytes, QString& reason)
+{
+    QTemporaryFile copy(QDir(QDir::tempPath()).filePath(QStringLiteral("vtcsm-style-XXXXXX.xml")));
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        reason = QStringLiteral("no private copy could be written for QGIS to read: %1").arg(copy.errorString());
+        return false;
+    }
+    if (!m_style->createMemoryDatabase()) {
+        reason = QStringLiteral("QGIS could not make a style to read it into: %1").arg(m_style->errorString());
+        return false;
+    }
+    if (m_style->importXml(copy.fileName()))
+        return true;
+    reason = QStringLiteral("QGIS cannot read it: %1").arg(m_style->errorString().replace(copy.fileName(), path));
+    return false;
+}
+
+// QGIS drops a symbol none of whose layers it can make, and a layer of a class
+// it does not know, without a word.
+void GXQgisStyleDB::logLostSymbols(const QString& path, const QList<StyleLibrarySymbol>& declared) const
+{
+    const QStringList loaded = m_style->symbolNames();
+    QgsSymbolLayerRegistry* registry = QgsApplication::symbolLayerRegistry();
+    for (const StyleLibrarySymbol& symbol : declared) {
+        QStringList unknown;
+        for (const QString& layerClass : symbol.layerClasses) {
+            if (!registry->symbolLayerMetadata(layerClass))
+                unknown << QStringLiteral("\"%1\"").arg(layerClass);
+        }
+        const QString classes = unknown.join(QStringLiteral(", "));
+        if (!loaded.contains(symbol.name)) {
+            const QString why = unknown.isEmpty()
+                ? QStringLiteral("QGIS cannot make a symbol of it")
+                : QStringLiteral("its symbol layers name classes QGIS does not know: %1").arg(classes);
+            qCWarning(vtcsmLog).noquote() << QStringLiteral("Symbol \"%1\" of style library %2 is skipped: %3")
+                                                 .arg(symbol.name, logPath(path), why);
+        } else if (!unknown.isEmpty()) {
+            qCWarning(vtcsmLog).noquote()
+                << QStringLiteral("Symbol \"%1\" of style library %2 lacks its symbol layers of classes QGIS does "
+                                  "not know: %3")
+                       .arg(symbol.name, logPath(path), classes);
+        }
+    }
 }
 
 void GXQgisStyleDB::AddStyle(GXStyle* style)

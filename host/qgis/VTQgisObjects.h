@@ -3,6 +3,7 @@
 // The host library's objects standing for QGIS's. Internal to the QGIS host.
 
 #include "VTObjects.h"
+#include "VTStyleLibraryXml.h"
 
 #include <qgscoordinatereferencesystem.h>
 #include <qgsfeature.h>
@@ -83,8 +84,11 @@ private:
 class GXQgisStyleDB : public GXStyleDB
 {
 public:
-    /// Null when QGIS cannot read the file.
-    static GXRefPtr<GXQgisStyleDB> fromXml(const QString& path, const GXString& name);
+    /// The library of a QGIS style XML file, which QGIS parses only after it
+    /// passed checkStyleLibraryFile. Null when the check refuses it or QGIS
+    /// cannot read it; reason, when not null, then says why. Every symbol of
+    /// the file that does not become a QGIS symbol is logged with its reason.
+    static GXRefPtr<GXQgisStyleDB> fromXml(const QString& path, const GXString& name, QString* reason = nullptr);
     ~GXQgisStyleDB() override;
 
     void AddStyle(GXStyle* style) override;
@@ -94,6 +98,8 @@ public:
 
 private:
     explicit GXQgisStyleDB(const GXString& name);
+    bool importChecked(const QString& path, const QByteArray& bytes, QString& reason);
+    void logLostSymbols(const QString& path, const QList<StyleLibrarySymbol>& declared) const;
     std::unique_ptr<QgsStyle> m_style;
     mutable std::map<std::pair<int, std::wstring>, GXRefPtr<GXStyle>> m_found;
 };

@@ -22,6 +22,8 @@
 #include <qgsvectorlayer.h>
 
 #include <QDir>
+
+#include <algorithm>
 #include <QTest>
 
 namespace hosttest {
@@ -189,6 +191,41 @@ bool QgisHostFixture::toolActive()
 {
     return m_host->captureMapTool() && m_canvas->mapTool() == m_host->captureMapTool()
            && m_host->mapCanvas()->getMapTool() == m_host->tool();
+}
+
+namespace {
+
+QStringList g_libraryLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordLibraryLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, "vtcsm") == 0)
+        g_libraryLines << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+LibraryLog::LibraryLog()
+{
+    g_libraryLines.clear();
+    g_previousHandler = qInstallMessageHandler(recordLibraryLog);
+}
+
+LibraryLog::~LibraryLog() { qInstallMessageHandler(g_previousHandler); }
+
+QStringList LibraryLog::lines() const { return g_libraryLines; }
+
+QStringList LibraryLog::linesWith(const QStringList& parts) const
+{
+    QStringList found;
+    for (const QString& line : g_libraryLines) {
+        if (std::all_of(parts.begin(), parts.end(), [&line](const QString& part) { return line.contains(part); }))
+            found << line;
+    }
+    return found;
 }
 
 int runQgisTest(int argc, char** argv, QObject* test)

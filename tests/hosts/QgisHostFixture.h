@@ -55,6 +55,19 @@ private:
     QList<std::pair<QString, QList<SymbolDef>>> m_libraries;
 };
 
+/// Records what the library logs in its "vtcsm" category while it lives.
+class LibraryLog
+{
+public:
+    LibraryLog();
+    ~LibraryLog();
+    LibraryLog(const LibraryLog&) = delete;
+    LibraryLog& operator=(const LibraryLog&) = delete;
+    QStringList lines() const;
+    /// The recorded lines that contain every one of the parts.
+    QStringList linesWith(const QStringList& parts) const;
+};
+
 /// Starts QgsApplication with a private profile folder, runs the test object
 /// and stops QGIS again.
 int runQgisTest(int argc, char** argv, QObject* test);

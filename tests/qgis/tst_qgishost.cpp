@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QStandardItemModel>
 #include <QTest>
@@ -63,9 +64,10 @@ QStringList names(const std::vector<GXRefPtr<GXLayer>>& layers)
     return result;
 }
 
-QgsVectorLayer* addMemoryLayer(const QString& name, const QString& type = QStringLiteral("Point"))
+QgsVectorLayer* addMemoryLayer(const QString& name, const QString& type = QStringLiteral("Point"),
+                               const QString& fields = QString())
 {
-    auto* layer = new QgsVectorLayer(type + QStringLiteral("?crs=EPSG:3857"), name, QStringLiteral("memory"));
+    auto* layer = new QgsVectorLayer(type + QStringLiteral("?crs=EPSG:3857") + fields, name, QStringLiteral("memory"));
     QgsProject::instance()->addMapLayer(layer);
     return layer;
 }
@@ -315,6 +317,108 @@ private slots:
         m_host->qgisCanvas()->unsetMapTool(m_host->host()->captureMapTool());
     }
 
+    // The class's layer goes, stops editing or stops being current while a
+    // line is half drawn: the line is dropped, not finished in another layer.
+    void captureNeverLandsInAnotherLayer_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("class layer removed, another in editing made current")
+            << "removed" << "layer \"TransportLine\" left the project";
+        QTest::newRow("another layer made current") << "current"
+                                                    << "layer \"VegetationLine\" became current instead of \"TransportLine\"";
+        QTest::newRow("editing of the class layer stopped") << "stopped" << "editing of layer \"TransportLine\" stopped";
+    }
+
+    void captureNeverLandsInAnotherLayer()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, reason);
+        QgsVectorLayer* transport = addMemoryLayer("TransportLine", "LineString", "&field=CODE:string&field=NAME:string");
+        QgsVectorLayer* vegetation = addMemoryLayer("VegetationLine", "LineString", "&field=CODE:string");
+        QVERIFY(vegetation->startEditing());
+        QgsMapCanvas* canvas = showCanvas();
+        openPanel(catalogue(captureClass("4102", "Main road", 3, "TransportLine")));
+        activate("4102[Main road]");
+        QCOMPARE(canvas->currentLayer(), transport);
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(150, 80));
+
+        LibraryLog log;
+        if (event == "removed") {
+            QgsProject::instance()->removeMapLayer(transport);
+            transport = nullptr;
+            canvas->setCurrentLayer(vegetation);
+        } else if (event == "current") {
+            canvas->setCurrentLayer(vegetation);
+        } else {
+            QVERIFY(transport->commitChanges());
+        }
+        QVERIFY(!m_host->toolActive());
+        QVERIFY(!m_host->host()->mapCanvas()->getMapTool());
+        QVERIFY2(log.linesWith({"Symbolic mapping tool is off, its unfinished shape dropped: " + reason}).size() == 1,
+                 qPrintable(log.lines().join('\n')));
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(250, 60));
+        QTest::mouseClick(canvas->viewport(), Qt::RightButton, {}, QPoint(250, 60));
+        QCOMPARE(vegetation->featureCount(), 0);
+        if (transport)
+            QCOMPARE(transport->featureCount(), 0);
+
+        // The next activation starts afresh: the old vertices are gone.
+        activate("4102[Main road]");
+        QVERIFY(m_host->toolActive());
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(60, 200));
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(160, 220));
+        QTest::mouseClick(canvas->viewport(), Qt::RightButton, {}, QPoint(160, 220));
+        QgsVectorLayer* target = m_host->layerNamed("TransportLine");
+        QCOMPARE(target->featureCount(), 1);
+        QgsFeature feature;
+        QVERIFY(target->getFeatures().nextFeature(feature));
+        QCOMPARE(feature.attribute("CODE").toString(), QStringLiteral("4102"));
+        QCOMPARE(feature.geometry().constGet()->nCoordinates(), 2);
+        QCOMPARE(vegetation->featureCount(), 0);
+    }
+
+    // Without a shape in progress too: the tool goes with its layer, and
+    // clicks no longer reach it (QGIS said "Wrong editing tool" twice a click).
+    void toolGoesOffWithItsClassLayer_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("class layer removed") << true << "layer \"Wells\" left the project";
+        QTest::newRow("another layer made current") << false
+                                                    << "layer \"VegetationLine\" became current instead of \"Wells\"";
+    }
+
+    void toolGoesOffWithItsClassLayer()
+    {
+        QFETCH(bool, removed);
+        QFETCH(QString, reason);
+        QgsVectorLayer* vegetation = addMemoryLayer("VegetationLine", "LineString", "&field=CODE:string");
+        QgsMapCanvas* canvas = showCanvas();
+        openPanel(catalogue(captureClass("1101", "Well", 1, "Wells")));
+        activate("1101[Well]");
+        QVERIFY(m_host->toolActive());
+        QSignalSpy messages(m_host->host()->captureMapTool(), &QgsMapTool::messageEmitted);
+
+        LibraryLog log;
+        if (removed)
+            QgsProject::instance()->removeMapLayer(m_host->layerNamed("Wells"));
+        canvas->setCurrentLayer(vegetation);
+        QTRY_VERIFY(!m_host->toolActive());
+        QVERIFY(!m_host->host()->mapCanvas()->getMapTool());
+        QVERIFY2(log.linesWith({"Symbolic mapping tool is off: " + reason}).size() == 1,
+                 qPrintable(log.lines().join('\n')));
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(vegetation->featureCount(), 0);
+
+        activate("1101[Well]");
+        QVERIFY(m_host->toolActive());
+        QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(m_host->layerNamed("Wells")->featureCount(), 1);
+    }
+
     void removedClassLayerIsNotGivenBackToTheCanvas()
     {
         m_host->addLibrary("Symbols", {{0, "1101", Qt::red}});
@@ -405,6 +509,15 @@ private slots:
     }
 
 private:
+    QgsMapCanvas* showCanvas()
+    {
+        QgsMapCanvas* canvas = m_host->qgisCanvas();
+        canvas->show();
+        if (!QTest::qWaitForWindowExposed(canvas))
+            qWarning("the canvas was not exposed");
+        return canvas;
+    }
+
     void openPanel(const QByteArray& content)
     {
         QFile file(QDir(m_host->templateFolder()).filePath("Qgis.xml"));

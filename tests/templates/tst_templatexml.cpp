@@ -14,6 +14,7 @@
 
 #ifdef Q_OS_LINUX
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #endif
 
@@ -484,6 +485,30 @@ private slots:
         QVERIFY(readTemplateFile(&model, m_dir.filePath("absent.xml"), false, m_icons).name.isEmpty());
         QVERIFY(readTemplateFile(&model, m_dir.path(), false, m_icons).name.isEmpty());
         QVERIFY(readTemplateInfo(m_dir.filePath("absent.xml")).name.isEmpty());
+        QCOMPARE(model.rowCount(), 1);
+    }
+
+    // A link to a pipe nobody writes would hold the reader (and the host's
+    // start) for good; CTest's time limit turns a wait into a failure.
+    void whatIsNotARegularFileIsRefusedWithoutWaiting()
+    {
+        const QString pipe = m_dir.filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString link = m_dir.filePath("link.xml");
+        QVERIFY(QFile::link(pipe, link));
+        QStandardItemModel model;
+        fillWithSentinel(model);
+        for (const QString& path : {pipe, link}) {
+            TemplateReadError fromHeader;
+            QVERIFY(readTemplateHeader(path, &fromHeader).name.isEmpty());
+            QCOMPARE(fromHeader.reason, QStringLiteral("it is a named pipe, not a regular file"));
+            TemplateReadError fromFile;
+            QVERIFY(readTemplateFile(&model, path, false, m_icons, &fromFile).name.isEmpty());
+            QCOMPARE(fromFile.reason, fromHeader.reason);
+        }
+        TemplateReadError folder;
+        readTemplateHeader(m_dir.path(), &folder);
+        QCOMPARE(folder.reason, QStringLiteral("it is a folder, not a regular file"));
         QCOMPARE(model.rowCount(), 1);
     }
 

@@ -1,0 +1,212 @@
+// What hostile files in the user's profile folders do to the QGIS host and
+// the panel over it: each is skipped with a reason naming it, nothing waits
+// on it, and the good files beside it still load. CTest's time limit turns a
+// freeze into a failure.
+
+#include "QgisHostFixture.h"
+
+#include "VTControlSymbolicMapping.h"
+#include "VTObjects.h"
+#include "VTQgisHost.h"
+#include "VTStyleLibraryXml.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTreeView>
+
+#include <sys/stat.h>
+
+using namespace VTObjects;
+using namespace hosttest;
+
+namespace {
+
+const QByteArray StyleHead = "<!DOCTYPE qgis_style>\n<qgis_style version=\"2\">";
+
+QByteArray fillSymbol(const char* name, const char* layerClass)
+{
+    return QByteArray("<symbol name=\"") + name + "\" type=\"fill\" alpha=\"1\"><layer class=\"" + layerClass
+           + "\" pass=\"0\" locked=\"0\" enabled=\"1\"><prop k=\"color\" v=\"255,0,0,255\"/></layer></symbol>";
+}
+
+QByteArray nested(int depth)
+{
+    return StyleHead + QByteArray("<symbols>").repeated(depth) + QByteArray("</symbols>").repeated(depth)
+           + "</qgis_style>";
+}
+
+void write(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// A named pipe with nothing ever writing to it: opening it for reading
+// would wait for good.
+QString makePipe(const QString& path)
+{
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        qWarning("mkfifo %s failed", qPrintable(path));
+    return path;
+}
+
+QString logged(const QString& path) { return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"'); }
+
+QStringList skippedFiles()
+{
+    QStringList files;
+    for (const auto& [file, reason] : GXStyleSystem::instance.GetSkippedStyleDBs())
+        files << file.toQString();
+    return files;
+}
+
+} // namespace
+
+class tst_QgisProfileFolders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_host = std::make_unique<QgisHostFixture>();
+        m_log = std::make_unique<LibraryLog>();
+    }
+    void cleanup()
+    {
+        m_panel.reset();
+        m_log.reset();
+        m_host.reset();
+    }
+
+    void hostileStyleLibraryIsSkippedAndTheRestLoad_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QByteArray none;
+        QTest::newRow("nested 40,000 levels") << nested(40000) << "file" << "nest deeper than 256 levels";
+        QTest::newRow("truncated") << (StyleHead + "<symbols>" + fillSymbol("1", "SimpleFill")).left(120) << "file"
+                                   << "Premature end of document";
+        QTest::newRow("entity bomb")
+            << QByteArray("<!DOCTYPE qgis_style [<!ENTITY a \"" + QByteArray(1000, 'a') + "\">"
+                          + "<!ENTITY b \"" + QByteArray("&a;").repeated(1000) + "\">]>"
+                          + "<qgis_style version=\"2\"><symbols><symbol name=\"&b;&b;&b;&b;&b;\"/></symbols>"
+                          + "</qgis_style>")
+            << "file" << "references to entities";
+        QTest::newRow("another root") << QByteArray("<template name=\"T\"/>") << "file" << "not \"qgis_style\"";
+        QTest::newRow("QGIS cannot read it") << QByteArray("<!DOCTYPE qgis_style>\n<qgis_style version=\"7\"/>")
+                                             << "file" << "QGIS cannot read it: Unknown style file version: 7";
+        QTest::newRow("larger than the limit") << none << "sparse" << "more than the 67108864";
+        QTest::newRow("named pipe") << none << "pipe" << "it is a named pipe, not a regular file";
+        QTest::newRow("link to a named pipe") << none << "link to pipe" << "it is a named pipe, not a regular file";
+        QTest::newRow("folder") << none << "folder" << "it is a folder, not a regular file";
+    }
+
+    void hostileStyleLibraryIsSkippedAndTheRestLoad()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QDir styles(VTQgisHost::styleFolder());
+        const QString path = styles.filePath("Bad.xml");
+        placeHostileFile(path, content, kind);
+
+        m_host->addLibrary("Symbols", {{2, "3101", Qt::red}});
+        const std::vector<GXRefPtr<GXStyleDB>> loaded = GXStyleSystem::instance.GetStyleDBs();
+        QCOMPARE(int(loaded.size()), 1);
+        QCOMPARE(loaded.front()->GetName().toQString(), QStringLiteral("Symbols"));
+        QVERIFY(loaded.front()->FindStyle(GXStyle::ST_FILL, L"3101"));
+        QCOMPARE(skippedFiles(), QStringList{path});
+        const QStringList lines = m_log->linesWith({"Style library " + logged(path) + " is skipped: ", reason});
+        QVERIFY2(lines.size() == 1, qPrintable(m_log->lines().join('\n')));
+    }
+
+    void symbolOfAnUnknownLayerClassIsNamed()
+    {
+        const QString path = QDir(VTQgisHost::styleFolder()).filePath("Mixed.xml");
+        write(path, StyleHead + "<symbols>" + fillSymbol("1101", "SimpleFill") + fillSymbol("9999", "NoSuchLayer")
+                        + "</symbols></qgis_style>");
+        QCOMPARE(m_host->host()->loadStyleLibraries(VTQgisHost::styleFolder()), 1);
+        const GXRefPtr<GXStyleDB> library = GXStyleSystem::instance.GetStyleDBs().front();
+        QVERIFY(library->FindStyle(GXStyle::ST_FILL, L"1101"));
+        QVERIFY(!library->FindStyle(GXStyle::ST_FILL, L"9999"));
+        const QStringList lines = m_log->linesWith(
+            {"Symbol \"9999\" of style library " + logged(path) + " is skipped: ", "\"NoSuchLayer\""});
+        QVERIFY2(lines.size() == 1, qPrintable(m_log->lines().join('\n')));
+        QVERIFY(m_log->linesWith({"\"1101\""}).isEmpty());
+    }
+
+    void emptyPaletteNamesTheLibraryAndTheSkippedFiles()
+    {
+        const QString bad = QDir(VTQgisHost::styleFolder()).filePath("Symbols.xml");
+        write(bad, nested(1000));
+        m_host->host()->loadStyleLibraries(VTQgisHost::styleFolder());
+        openPanel("<?xml version=\"1.0\" encoding=\"UTF-8\"?><template name=\"Qgis\" symbolDb=\"Symbols\">"
+                  "<feature code=\"1\" name=\"Areas\" type=\"4\"><feature code=\"3101\" name=\"Lake\" type=\"4\"/>"
+                  "</feature></template>");
+        auto* tree = m_panel->findChild<QTreeView*>("treeView");
+        tree->setCurrentIndex(tree->model()->index(0, 0));
+        const QStringList lines = m_log->linesWith({"Symbol palette of \"1[Areas]\" stays empty: ",
+                                                    "no symbol library named \"Symbols\"",
+                                                    logged(bad) + " (elements nest deeper than 256 levels"});
+        QVERIFY2(lines.size() == 1, qPrintable(m_log->lines().join('\n')));
+    }
+
+    void templateScanSkipsWhatIsNotARegularFile()
+    {
+        const QDir folder(m_host->templateFolder());
+        const QString pipe = makePipe(QDir(m_host->dir()).filePath("pipe"));
+        QVERIFY(QFile::link(pipe, folder.filePath("a_link.xml")));
+        makePipe(folder.filePath("b_pipe.xml"));
+        QVERIFY(folder.mkdir("c_folder.xml"));
+        openPanel("<template name=\"Good\" symbolDb=\"\"><feature code=\"1\" name=\"One\" type=\"1\"/></template>");
+
+        const QStandardItemModel* model = m_panel->findChild<QStandardItemModel*>();
+        QCOMPARE(model->item(0)->text(), QStringLiteral("1[One]"));
+        const QStringList expected{"a_link.xml\": it is a named pipe", "b_pipe.xml\": it is a named pipe",
+                                   "c_folder.xml\": it is a folder"};
+        for (const QString& part : expected)
+            QVERIFY2(m_log->linesWith({"Template folder scan skips ", part}).size() == 1,
+                     qPrintable(m_log->lines().join('\n')));
+    }
+
+private:
+    void placeHostileFile(const QString& path, const QByteArray& content, const QString& kind)
+    {
+        if (kind == QLatin1String("file")) {
+            write(path, content);
+        } else if (kind == QLatin1String("sparse")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(StyleLibrarySizeLimit + 1));
+        } else if (kind == QLatin1String("pipe")) {
+            makePipe(path);
+        } else if (kind == QLatin1String("link to pipe")) {
+            QVERIFY(QFile::link(makePipe(QDir(m_host->dir()).filePath("pipe")), path));
+        } else {
+            QVERIFY(QDir().mkdir(path));
+        }
+    }
+
+    void openPanel(const QByteArray& content)
+    {
+        write(QDir(m_host->templateFolder()).filePath("Good.xml"), content);
+        m_panel = std::make_unique<VTControlSymbolicMapping>(m_host->provider(), nullptr);
+    }
+
+    std::unique_ptr<QgisHostFixture> m_host;
+    std::unique_ptr<LibraryLog> m_log;
+    std::unique_ptr<VTControlSymbolicMapping> m_panel;
+};
+
+int main(int argc, char** argv)
+{
+    tst_QgisProfileFolders test;
+    return hosttest::runQgisTest(argc, argv, &test);
+}
+
+#include "tst_qgisprofilefolders.moc"
