@@ -19,10 +19,7 @@ using namespace VTObjects;
 
 namespace {
 
-const wchar_t* const kToolName = L"VTObjects::GXToolSymbolicMapping";
-const wchar_t* const kOtherValues = L"<all other values>";
-
-GXTool* mappingTool() { return GXCMDPool::GetInstance()->GetTool(GXString(kToolName)); }
+GXTool* mappingTool() { return GXCMDPool::GetInstance()->GetTool(GXString(SymbolicMappingToolName)); }
 
 GXRefPtr<GXFeatureLayer> findTargetLayer(const std::vector<GXRefPtr<GXLayer>>& layers,
                                          const VTSymbolicFeature& record)
@@ -157,7 +154,7 @@ bool VTControlSymbolicMapping::activateClass(const VTSymbolicFeature& record, VT
         return false;
     GXTool* tool = mappingTool();
     if (!tool) {
-        reason = QStringLiteral("the host has no tool \"%1\"").arg(QString::fromWCharArray(kToolName));
+        reason = QStringLiteral("the host has no tool \"%1\"").arg(QString::fromWCharArray(SymbolicMappingToolName));
         return false;
     }
     tool->SetAttributeValues(attributeValuesOf(record));
@@ -225,7 +222,7 @@ bool VTControlSymbolicMapping::rebuildCategories(GXMatchToSymbolsRender* render,
 {
     const QString libraryName = openSymbolDbName();
     const GXRefPtr<GXStyleDB> library = libraryName.isEmpty() ? nullptr : findSymbolLibrary(libraryName);
-    const GXString other(kOtherValues);
+    const GXString other = GXCategorizedSymbolRender::OtherValuesLabel();
     render->AddCategory(other, other, layer->GetDefaultStyle().get(), false, 0, 0);
     if (!library) {
         // The activation goes on, but every feature will wear the layer's
