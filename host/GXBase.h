@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace VTObjects {
@@ -96,8 +97,10 @@ public:
     GXRefPtr(T* object) : m_object(object) { if (m_object) m_object->AddRef(); }
     GXRefPtr(const GXRefPtr& other) : GXRefPtr(other.m_object) {}
     GXRefPtr(GXRefPtr&& other) noexcept : m_object(other.m_object) { other.m_object = nullptr; }
-    template <class U>
-    GXRefPtr(const GXRefPtr<U>& other) : GXRefPtr(static_cast<T*>(other.get())) {}
+    /// Only towards a base class: a downcast goes through dynamicCast, which
+    /// checks the object's type.
+    template <class U, std::enable_if_t<std::is_convertible_v<U*, T*>, int> = 0>
+    GXRefPtr(const GXRefPtr<U>& other) : GXRefPtr(other.get()) {}
     ~GXRefPtr() { if (m_object) m_object->Release(); }
 
     GXRefPtr& operator=(GXRefPtr other) noexcept

@@ -10,6 +10,10 @@ namespace VTObjects {
 class GXMapView;
 class GXTool;
 
+/// The name under which a host registers its symbolic-mapping tool in the
+/// command pool, and under which the panel asks for it.
+inline constexpr wchar_t SymbolicMappingToolName[] = L"VTObjects::GXToolSymbolicMapping";
+
 /// Field name to value text, ordered by the names' UTF-16 code units.
 using GXAttributeValues = std::map<GXString, GXString>;
 

@@ -1,21 +1,32 @@
 #include "VTSymbolicManager.h"
 #include "ui_VTSymbolicManagerBase.h"
 
+#include "VTApplication.h"
 #include "VTControlSymbolicMapping.h"
 #include "VTLogging.h"
 #include "VTTemplateXml.h"
 
 #include <QFontMetrics>
 #include <QItemSelectionModel>
+#include <QSettings>
+#include <QSplitter>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
+
+#include <utility>
 
 namespace {
 
 // The name field shows at least this many average characters of the name.
 constexpr int NameFieldCharacters = 20;
+
+const QString SizeKey = QStringLiteral("history/templateManagerSize");
+const QString SplitKey = QStringLiteral("history/templateManagerSplit");
+
+QSettings hostSettings() { return QSettings(VTApplication::vtgisSettingsFilePath(), QSettings::IniFormat); }
 
 } // namespace
 
@@ -29,8 +40,8 @@ VTSymbolicManager::VTSymbolicManager(const QString& templatePath, QWidget* paren
     ui->lineEdit->setPlaceholderText(tr("Cannot be empty"));
     fitTexts();
 
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    setSizeGripEnabled(true);
 
     m_model = new QStandardItemModel(this);
     ui->treeView->setModel(m_model);
@@ -44,11 +55,10 @@ VTSymbolicManager::VTSymbolicManager(const QString& templatePath, QWidget* paren
 
 VTSymbolicManager::~VTSymbolicManager() { delete ui; }
 
-// The dialog keeps one fixed size in every language and at every font size,
-// so its texts decide how the width is shared: the name row takes what its
-// label, its buttons and a readable name field need, the tree column keeps
-// the rest, and the toolbar folds the actions it has no room for into its
-// extension button rather than cutting the row's texts.
+// The texts set the columns' least widths: the name row takes what its label,
+// its buttons and a readable name field need, and the toolbar folds the
+// actions it has no room for into its extension button rather than widening
+// the tree's column.
 void VTSymbolicManager::fitTexts()
 {
     ui->label->setWordWrap(true);
@@ -59,6 +69,78 @@ void VTSymbolicManager::fitTexts()
     const int cursor = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, ui->lineEdit);
     ui->lineEdit->setMinimumWidth(NameFieldCharacters * metrics.averageCharWidth() + frame + cursor);
     ui->toolbar->setMinimumWidth(ui->toolbar->minimumSizeHint().width());
+}
+
+// The designed size, or wider when the settings' texts and the tree's item
+// texts need it: the tree gets the width its longest item needs with every
+// group open, the settings the rest.
+void VTSymbolicManager::fitSize()
+{
+    layout()->activate();
+    const QMargins margins = layout()->contentsMargins();
+    const int tree = qMax(treeWidthForTexts(), ui->treeColumn->minimumSizeHint().width());
+    const int settings = ui->settingsColumn->minimumSizeHint().width();
+    const int needed = margins.left() + tree + ui->splitter->handleWidth() + settings + margins.right();
+    resize(QSize(qMax(width(), needed), height()).expandedTo(minimumSizeHint()));
+    layout()->activate();
+    ui->splitter->setSizes({tree, ui->splitter->width() - ui->splitter->handleWidth() - tree});
+}
+
+// A layout counts only the widgets that are shown, so the dialog learns the
+// least widths of its columns when it is first shown.
+void VTSymbolicManager::showEvent(QShowEvent* event)
+{
+    if (!m_sized) {
+        m_sized = true;
+        if (!restoreSize())
+            fitSize();
+    }
+    QDialog::showEvent(event);
+}
+
+// What the user left the dialog at; false when there is nothing to restore.
+bool VTSymbolicManager::restoreSize()
+{
+    const QSettings settings = hostSettings();
+    const QSize remembered = settings.value(SizeKey).toSize();
+    if (!remembered.isValid())
+        return false;
+    resize(remembered.expandedTo(minimumSizeHint()));
+    ui->splitter->restoreState(settings.value(SplitKey).toByteArray());
+    return true;
+}
+
+void VTSymbolicManager::done(int result)
+{
+    QSettings settings = hostSettings();
+    settings.setValue(SizeKey, size());
+    settings.setValue(SplitKey, ui->splitter->saveState());
+    QDialog::done(result);
+}
+
+// Indentation, check box, icon and text of the widest item, as the tree
+// would show it with every group open, plus the tree's frame and a
+// vertical scroll bar.
+int VTSymbolicManager::treeWidthForTexts() const
+{
+    const QTreeView* tree = ui->treeView;
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+    option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(icon, icon);
+    int widest = 0;
+    QList<std::pair<QModelIndex, int>> pending{{QModelIndex(), tree->rootIsDecorated() ? 0 : -1}};
+    while (!pending.isEmpty()) {
+        const auto [parent, depth] = pending.takeLast();
+        for (int row = 0; row < m_model->rowCount(parent); ++row) {
+            const QModelIndex index = m_model->index(row, 0, parent);
+            const int indent = tree->indentation() * (depth + 1);
+            widest = qMax(widest, indent + tree->itemDelegate()->sizeHint(option, index).width());
+            pending.append({index, depth + 1});
+        }
+    }
+    const int scrollBar = tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    return widest + 2 * tree->frameWidth() + scrollBar;
 }
 
 QTreeView* VTSymbolicManager::getTreeView() const { return ui->treeView; }

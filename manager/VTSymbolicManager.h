@@ -42,6 +42,13 @@ public:
     /// Fills the settings tables from the node at index, when there is one.
     void showFeature(const QModelIndex& index);
 
+    /// Remembers the dialog's size and the split between tree and settings
+    /// for the next opening.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private slots:
     void onToolbuttonClicked();
     void onCurrentChanged(QModelIndex current, QModelIndex previous);
@@ -67,6 +74,9 @@ private:
     Q_DISABLE_COPY(VTSymbolicManager)
 
     void fitTexts();
+    void fitSize();
+    bool restoreSize();
+    int treeWidthForTexts() const;
     void loadTemplate();
     void setupConnections();
     void createFixedCells();
@@ -101,5 +111,6 @@ private:
     QString m_templatePath;
     QString m_symbolDb;
     bool m_modified = false;
+    bool m_sized = false;
     VTCheckStatePropagation m_checkStates;
 };

@@ -94,6 +94,9 @@ bool VTSymbolicManager::saveTemplate()
     if (!m_panel || !m_panel->writeXml(m_model, info, m_templatePath, &error)) {
         qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" not saved to %2: %3")
                                              .arg(info.name, logPath(m_templatePath), error);
+        if (m_panel)
+            emit m_panel->failed(VTControlSymbolicMapping::Failure::TemplateNotSaved, info.name, m_templatePath,
+                                 error);
         return false;
     }
     updateOpenTemplate(info);
@@ -182,6 +185,8 @@ void VTSymbolicManager::onExportTemplate()
     if (!m_panel || !m_panel->writeXml(m_model, info, file, &error)) {
         qCWarning(vtcsmLog).noquote()
             << QStringLiteral("Template \"%1\" not exported to %2: %3").arg(info.name, logPath(file), error);
+        if (m_panel)
+            emit m_panel->failed(VTControlSymbolicMapping::Failure::TemplateNotExported, info.name, file, error);
         warnNotWritten(tr("Export template"), file);
         return;
     }

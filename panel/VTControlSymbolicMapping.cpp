@@ -66,6 +66,8 @@ VTControlSymbolicMapping::VTControlSymbolicMapping(VTMapInfoProvider* provider, 
       m_mapInfoProvider(provider)
 {
     initPanelResources();
+    // Hosts may queue the failure reports, or record them with QSignalSpy.
+    qRegisterMetaType<Failure>();
     ui->setupUi(this);
 
     ui->pushButton->setIcon(VTApplication::getThemeIcon(QStringLiteral("/Find.png")));

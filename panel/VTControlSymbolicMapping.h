@@ -72,6 +72,24 @@ public:
     /// widgets already built keep their texts.
     static bool installTranslator(const QLocale& locale);
 
+    /// A failure the host should put before its user, beyond the log.
+    enum class Failure {
+        /// The template manager could not write the template it edits.
+        TemplateNotSaved,
+        /// The panel could not write a new template into the template folder.
+        NewTemplateNotSaved,
+        /// The template manager could not write an export.
+        TemplateNotExported,
+    };
+    Q_ENUM(Failure)
+
+signals:
+    /// Emitted, besides the warning logged under "vtcsm", for each failure of
+    /// that kind: the template's name, the file, and the reason in the words of
+    /// the log (English).
+    void failed(VTControlSymbolicMapping::Failure failure, const QString& templateName, const QString& file,
+                const QString& reason);
+
 private slots:
     void onFind();
     void resetFindPos();

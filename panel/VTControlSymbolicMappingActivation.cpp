@@ -18,10 +18,7 @@ using namespace VTObjects;
 
 namespace {
 
-const wchar_t* const kToolName = L"VTObjects::GXToolSymbolicMapping";
-const wchar_t* const kOtherValues = L"<all other values>";
-
-GXTool* mappingTool() { return GXCMDPool::GetInstance()->GetTool(GXString(kToolName)); }
+GXTool* mappingTool() { return GXCMDPool::GetInstance()->GetTool(GXString(SymbolicMappingToolName)); }
 
 // The host judges how well a layer reads the class's dataset; the best
 // answer wins, and among equals the first layer, the one the user sees first
@@ -166,7 +163,7 @@ bool VTControlSymbolicMapping::activateClass(const VTSymbolicFeature& record, VT
         return false;
     GXTool* tool = mappingTool();
     if (!tool) {
-        reason = QStringLiteral("the host has no tool \"%1\"").arg(QString::fromWCharArray(kToolName));
+        reason = QStringLiteral("the host has no tool \"%1\"").arg(QString::fromWCharArray(SymbolicMappingToolName));
         return false;
     }
     tool->SetAttributeValues(attributeValuesOf(record));
@@ -234,7 +231,7 @@ bool VTControlSymbolicMapping::rebuildCategories(GXMatchToSymbolsRender* render,
 {
     const QString libraryName = openSymbolDbName();
     const GXRefPtr<GXStyleDB> library = libraryName.isEmpty() ? nullptr : findSymbolLibrary(libraryName);
-    const GXString other(kOtherValues);
+    const GXString other = GXCategorizedSymbolRender::OtherValuesLabel();
     render->AddCategory(other, other, layer->GetDefaultStyle().get(), false, 0, 0);
     if (!library) {
         // The activation goes on, but every feature will wear the layer's

@@ -140,6 +140,7 @@ void VTControlSymbolicMapping::onNewTemplate()
     QString error;
     if (!writeXml(&draft, info, path, &error)) {
         qCWarning(vtcsmLog).noquote() << QStringLiteral("New template not saved to %1: %2").arg(logPath(path), error);
+        emit failed(Failure::NewTemplateNotSaved, name, path, error);
         QMessageBox box(QMessageBox::Warning, tr("New template"),
                         tr("The template cannot be saved to %1.").arg(QDir::toNativeSeparators(path)),
                         QMessageBox::Close, this);

@@ -5,16 +5,21 @@
 #include <qgsmessagelog.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMetaObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <cstring>
 
+#include <dlfcn.h>
+
 namespace {
 
 QtMessageHandler g_previous = nullptr;
+// Whether handleMessage is in Qt's chain of handlers; it can stay there
+// after its VTPluginMessages went, and after the plug-in was unloaded.
+bool g_installed = false;
 QPointer<VTPluginMessages> g_current;
 
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -23,15 +28,25 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
         // Messages from another thread reach QGIS's widgets on the GUI thread.
         QPointer<VTPluginMessages> target = g_current;
         if (QThread::currentThread() == target->thread())
-            target->show(message);
+            target->log(message);
         else
             QMetaObject::invokeMethod(target, [target, message]() {
                 if (target)
-                    target->show(message);
+                    target->log(message);
             }, Qt::QueuedConnection);
     }
     if (g_previous)
         g_previous(type, context, message);
+}
+
+// Qt keeps one handler, and each handler calls the one it replaced, so a
+// handler installed after ours holds our address for good. The library that
+// holds handleMessage must then outlive the plug-in's unload.
+void keepThisLibraryLoaded()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&handleMessage), &info) && info.dli_fname)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 } // namespace
@@ -40,30 +55,53 @@ VTPluginMessages::VTPluginMessages(const QString& tab, QgsMessageBar* messageBar
     : m_tab(tab), m_messageBar(messageBar)
 {
     g_current = this;
-    g_previous = qInstallMessageHandler(handleMessage);
+    // A reloaded plug-in finds its handler still in the chain; installing it
+    // twice would make it call itself.
+    if (!g_installed) {
+        g_previous = qInstallMessageHandler(handleMessage);
+        g_installed = true;
+    }
 }
 
-// Another handler may have been put on top of this one meanwhile; it then
-// stays, and this one only stops acting.
 VTPluginMessages::~VTPluginMessages()
 {
     g_current = nullptr;
     const QtMessageHandler top = qInstallMessageHandler(g_previous);
-    if (top != handleMessage)
-        qInstallMessageHandler(top);
-    else
+    if (top == handleMessage) {
+        g_installed = false;
         g_previous = nullptr;
+        return;
+    }
+    qInstallMessageHandler(top);
+    keepThisLibraryLoaded();
 }
 
-bool VTPluginMessages::isFailedSave(const QString& message)
+void VTPluginMessages::follow(VTControlSymbolicMapping* panel)
 {
-    static const QRegularExpression failedSave(QStringLiteral("\\bnot (saved|exported) to\\b"));
-    return failedSave.match(message).hasMatch();
+    connect(panel, &VTControlSymbolicMapping::failed, this, &VTPluginMessages::showFailure);
 }
 
-void VTPluginMessages::show(const QString& message)
+void VTPluginMessages::log(const QString& message)
 {
     QgsMessageLog::logMessage(message, m_tab, Qgis::MessageLevel::Warning, false);
-    if (m_messageBar && isFailedSave(message))
-        m_messageBar->pushWarning(m_tab, message);
+}
+
+void VTPluginMessages::showFailure(VTControlSymbolicMapping::Failure failure, const QString& templateName,
+                                   const QString& file, const QString& reason)
+{
+    if (!m_messageBar)
+        return;
+    QString text;
+    switch (failure) {
+    case VTControlSymbolicMapping::Failure::TemplateNotSaved:
+        text = QStringLiteral("Template \"%1\" not saved to %2: %3");
+        break;
+    case VTControlSymbolicMapping::Failure::NewTemplateNotSaved:
+        text = QStringLiteral("New template \"%1\" not saved to %2: %3");
+        break;
+    case VTControlSymbolicMapping::Failure::TemplateNotExported:
+        text = QStringLiteral("Template \"%1\" not exported to %2: %3");
+        break;
+    }
+    m_messageBar->pushWarning(m_tab, text.arg(templateName, QDir::toNativeSeparators(file), reason));
 }

@@ -72,6 +72,7 @@ void VTSymbolicMappingPlugin::createPanel()
     m_panel = new VTControlSymbolicMapping(m_host->mapInfoProvider(), m_iface->mainWindow());
     // QGIS keeps the dock's place between sessions under its object name.
     m_panel->setObjectName(QStringLiteral("VTSymbolicMappingPanel"));
+    m_messages->follow(m_panel);
     m_iface->addDockWidget(Qt::RightDockWidgetArea, m_panel);
 }
 
@@ -107,7 +108,6 @@ void VTSymbolicMappingPlugin::tearDown()
 {
     if (!m_host)
         return;
-    disconnect(QgsProject::instance(), nullptr, this, nullptr);
     if (m_action) {
         m_iface->removePluginMenu(tr(kMenu), m_action);
         delete m_action;

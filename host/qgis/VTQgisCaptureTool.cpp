@@ -109,7 +109,7 @@ void VTQgisCaptureMapTool::digitized(const QgsFeature& feature)
 // ---------------------------------------------------------------------------
 
 GXQgisSymbolicMappingTool::GXQgisSymbolicMappingTool(QgsAdvancedDigitizingDockWidget* cadDockWidget)
-    : GXTool(GXString(L"VTObjects::GXToolSymbolicMapping")), m_cadDockWidget(cadDockWidget)
+    : GXTool(GXString(SymbolicMappingToolName)), m_cadDockWidget(cadDockWidget)
 {
 }
 

@@ -21,8 +21,6 @@ using namespace VTObjects;
 
 namespace {
 
-const wchar_t* const kToolName = L"VTObjects::GXToolSymbolicMapping";
-
 QString profileFolder(const QString& name)
 {
     const QString path = QDir(QgsApplication::qgisSettingsDirPath()).filePath(QStringLiteral("symbolicmapping/") + name);
@@ -132,8 +130,8 @@ VTQgisHost::~VTQgisHost()
         delete d->mapCanvas.data();
     }
     GXCMDPool* pool = GXCMDPool::GetInstance();
-    if (pool->GetTool(GXString(kToolName)) == d->tool.get())
-        pool->RemoveTool(GXString(kToolName));
+    if (pool->GetTool(GXString(SymbolicMappingToolName)) == d->tool.get())
+        pool->RemoveTool(GXString(SymbolicMappingToolName));
     d->tool.reset();
     GXStyleSystem::instance.RemoveAllStyleDBs();
     d->provider.reset();

@@ -22,13 +22,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QScopedValueRollback>
 #include <QTimer>
+
+#include <utility>
 
 namespace VTObjects {
 
 namespace {
-
-const QString kOtherValues = QStringLiteral("<all other values>");
 
 int fieldTypeOf(QVariant::Type type)
 {
@@ -77,8 +78,8 @@ QgsRendererCategory qgsCategoryOf(const GXCategoryRenderItem& item)
     const QString value = item.GetValue().toQString();
     const auto* style = dynamic_cast<const GXQgisStyle*>(item.GetStyle().get());
     QgsSymbol* symbol = style && style->symbol() ? style->symbol()->clone() : nullptr;
-    return QgsRendererCategory(value == kOtherValues ? QVariant(QString()) : QVariant(value), symbol,
-                               item.GetLabel().toQString());
+    const bool other = value == GXCategorizedSymbolRender::OtherValuesLabel().toQString();
+    return QgsRendererCategory(other ? QVariant(QString()) : QVariant(value), symbol, item.GetLabel().toQString());
 }
 
 } // namespace
@@ -467,9 +468,18 @@ void GXQgisLayer::SetLayerName(const GXString& name)
 GXQgisFeatureLayer::GXQgisFeatureLayer(QgsVectorLayer* layer, bool owned)
     : m_layer(layer), m_owned(owned ? layer : nullptr)
 {
+    if (!layer)
+        return;
+    m_rendererChanged =
+        QObject::connect(layer, &QgsMapLayer::rendererChanged, layer, [this]() { onLayerRendererChanged(); });
+    onLayerRendererChanged();
 }
 
-GXQgisFeatureLayer::~GXQgisFeatureLayer() { stopFollowing(); }
+GXQgisFeatureLayer::~GXQgisFeatureLayer()
+{
+    QObject::disconnect(m_rendererChanged);
+    stopFollowing();
+}
 
 QString GXQgisFeatureLayer::symbolDbProperty() { return QStringLiteral("symbolicmapping/symbolDb"); }
 
@@ -537,65 +547,71 @@ GXRefPtr<GXFields> GXQgisFeatureLayer::GetFields() const { return m_layer ? fiel
 // under it.
 void GXQgisFeatureLayer::SetDatasource(GXFeatureTable* /*table*/) {}
 
-QgsCategorizedSymbolRenderer* GXQgisFeatureLayer::installedRenderer() const
+// Every renderer change reaches onLayerRendererChanged, so a followed
+// renderer is the one the layer wears now.
+QgsCategorizedSymbolRenderer* GXQgisFeatureLayer::followedRenderer() const
 {
-    if (!m_layer || !m_installed || m_layer->renderer() != m_installed)
+    QgsFeatureRenderer* renderer = m_render && m_layer ? m_layer->renderer() : nullptr;
+    if (!renderer || renderer->type() != QLatin1String("categorizedSymbol"))
         return nullptr;
-    return static_cast<QgsCategorizedSymbolRenderer*>(m_layer->renderer());
+    return static_cast<QgsCategorizedSymbolRenderer*>(renderer);
 }
 
-void GXQgisFeatureLayer::follow(GXMatchToSymbolsRender* render, QgsCategorizedSymbolRenderer* installed) const
+void GXQgisFeatureLayer::follow(GXMatchToSymbolsRender* render)
 {
     stopFollowing();
     m_render = render;
-    m_installed = installed;
     if (render)
-        render->SetObserver(const_cast<GXQgisFeatureLayer*>(this));
+        render->SetObserver(this);
 }
 
-void GXQgisFeatureLayer::stopFollowing() const
+void GXQgisFeatureLayer::stopFollowing()
 {
     if (m_render && m_render->GetObserver() == this)
         m_render->SetObserver(nullptr);
     m_render = nullptr;
-    m_installed = nullptr;
 }
 
-GXRefPtr<GXRender> GXQgisFeatureLayer::GetRender() const
+// A categorized renderer the layer got elsewhere (a saved project, the
+// layer's properties, the user's Python console) is seen as it is.
+void GXQgisFeatureLayer::onLayerRendererChanged()
 {
-    if (!m_layer || !m_layer->renderer())
-        return nullptr;
-    if (m_render && installedRenderer())
-        return GXRefPtr<GXRender>(m_render.get());
-
-    QgsFeatureRenderer* renderer = m_layer->renderer();
-    if (renderer->type() == QLatin1String("singleSymbol")) {
+    if (m_ownChange)
+        return;
+    const QgsFeatureRenderer* renderer = m_layer ? m_layer->renderer() : nullptr;
+    if (!renderer || renderer->type() != QLatin1String("categorizedSymbol")) {
         stopFollowing();
-        const auto* single = static_cast<QgsSingleSymbolRenderer*>(renderer);
-        QgsSymbol* symbol = single->symbol() ? single->symbol()->clone() : nullptr;
-        return GXRefPtr<GXRender>(new GXSimpleRender(new GXQgisStyle(symbol, GXString(L"default"))));
+        return;
     }
-    if (renderer->type() != QLatin1String("categorizedSymbol")) {
-        stopFollowing();
-        return nullptr;
-    }
-    // A categorized renderer the layer got elsewhere (a saved project, the
-    // layer's properties): seen as it is, and followed from now on.
-    auto* categorized = static_cast<QgsCategorizedSymbolRenderer*>(renderer);
+    const auto* categorized = static_cast<const QgsCategorizedSymbolRenderer*>(renderer);
     GXRefPtr<GXMatchToSymbolsRender> render(new GXMatchToSymbolsRender(GXString(categorized->classAttribute())));
     for (const QgsRendererCategory& category : categorized->categories()) {
         const QString value = category.value().toString();
         const bool other = value.isEmpty();
         if (other)
             render->SetIsShowOtherValue(true);
-        render->AddCategory(GXString(other ? kOtherValues : value), GXString(category.label()),
+        render->AddCategory(other ? GXCategorizedSymbolRender::OtherValuesLabel() : GXString(value),
+                            GXString(category.label()),
                             new GXQgisStyle(category.symbol() ? category.symbol()->clone() : nullptr,
                                             GXString(value)),
                             false, 0, 0);
     }
     render->setSymbolDB(GXString(m_layer->customProperty(symbolDbProperty()).toString()));
-    follow(render.get(), categorized);
-    return GXRefPtr<GXRender>(render.get());
+    follow(render.get());
+}
+
+GXRefPtr<GXRender> GXQgisFeatureLayer::GetRender() const
+{
+    if (!m_layer || !m_layer->renderer())
+        return nullptr;
+    if (m_render)
+        return m_render;
+    const QgsFeatureRenderer* renderer = m_layer->renderer();
+    if (renderer->type() != QLatin1String("singleSymbol"))
+        return nullptr;
+    const auto* single = static_cast<const QgsSingleSymbolRenderer*>(renderer);
+    QgsSymbol* symbol = single->symbol() ? single->symbol()->clone() : nullptr;
+    return GXRefPtr<GXRender>(new GXSimpleRender(new GXQgisStyle(symbol, GXString(L"default"))));
 }
 
 void GXQgisFeatureLayer::SetSymbolRender(GXRender* render)
@@ -604,74 +620,82 @@ void GXQgisFeatureLayer::SetSymbolRender(GXRender* render)
         return;
     auto* categorized = dynamic_cast<GXCategorizedSymbolRender*>(render);
     if (!categorized) {
-        stopFollowing();
         if (auto* simple = dynamic_cast<GXSimpleRender*>(render)) {
             const auto* style = dynamic_cast<const GXQgisStyle*>(simple->GetStyle().get());
             if (style && style->symbol())
                 m_layer->setRenderer(new QgsSingleSymbolRenderer(style->symbol()->clone()));
-            scheduleRepaint();
+            scheduleRepaint(false);
         }
         return;
     }
     auto* qgisRenderer = new QgsCategorizedSymbolRenderer(categorized->GetExpression().toQString());
     for (int i = 0; i < categorized->GetCategoryCount(); ++i) {
-        const GXRefPtr<GXCategoryRenderItem> item = categorized->GetCategory(i);
-        const QgsRendererCategory category = qgsCategoryOf(*item);
+        const QgsRendererCategory category = qgsCategoryOf(*categorized->GetCategory(i));
         if (category.symbol())
             qgisRenderer->addCategory(category);
     }
-    m_layer->setRenderer(qgisRenderer);
     auto* matching = dynamic_cast<GXMatchToSymbolsRender*>(render);
-    m_layer->setCustomProperty(symbolDbProperty(), matching ? matching->getSymbolDB().toQString() : QString());
+    {
+        const QScopedValueRollback<bool> own(m_ownChange, true);
+        m_layer->setCustomProperty(symbolDbProperty(), matching ? matching->getSymbolDB().toQString() : QString());
+        m_layer->setRenderer(qgisRenderer);
+    }
+    // A plain categorized renderer is QGIS's from now on, read back as it is.
     if (matching)
-        follow(matching, qgisRenderer);
+        follow(matching);
     else
-        stopFollowing();
-    scheduleRepaint();
+        onLayerRendererChanged();
+    scheduleRepaint(false);
 }
 
 void GXQgisFeatureLayer::OnCategoryAdded(GXCategorizedSymbolRender* render, GXCategoryRenderItem* item)
 {
-    QgsCategorizedSymbolRenderer* installed = installedRenderer();
-    if (!installed || render != m_render.get() || !item)
+    QgsCategorizedSymbolRenderer* followed = followedRenderer();
+    if (!followed || render != m_render.get() || !item)
         return;
     const QgsRendererCategory category = qgsCategoryOf(*item);
     if (category.symbol())
-        installed->addCategory(category);
-    scheduleRepaint();
+        followed->addCategory(category);
+    scheduleRepaint(true);
 }
 
 void GXQgisFeatureLayer::OnRenderChanged(GXCategorizedSymbolRender* render)
 {
-    QgsCategorizedSymbolRenderer* installed = installedRenderer();
-    if (!installed || render != m_render.get())
+    QgsCategorizedSymbolRenderer* followed = followedRenderer();
+    if (!followed || render != m_render.get())
         return;
     // Rare (a cleared renderer, another field): QGIS's copy is made anew.
-    installed->setClassAttribute(render->GetExpression().toQString());
-    installed->deleteAllCategories();
+    followed->setClassAttribute(render->GetExpression().toQString());
+    followed->deleteAllCategories();
     for (int i = 0; i < render->GetCategoryCount(); ++i) {
         const QgsRendererCategory category = qgsCategoryOf(*render->GetCategory(i));
         if (category.symbol())
-            installed->addCategory(category);
+            followed->addCategory(category);
     }
     m_layer->setCustomProperty(symbolDbProperty(), m_render->getSymbolDB().toQString());
-    scheduleRepaint();
+    scheduleRepaint(true);
 }
 
-// Many categories may arrive in one go; QGIS redraws the layer once after.
-void GXQgisFeatureLayer::scheduleRepaint() const
+// Many categories may arrive in one go; QGIS redraws the layer once after,
+// and its legend lists categories added to the renderer the layer wears.
+void GXQgisFeatureLayer::scheduleRepaint(bool categoriesChanged)
 {
+    m_legendStale = m_legendStale || categoriesChanged;
     if (m_repaintScheduled || !m_layer)
         return;
     m_repaintScheduled = true;
-    GXRefPtr<GXFeatureLayer> self(const_cast<GXQgisFeatureLayer*>(this));
+    GXRefPtr<GXQgisFeatureLayer> self(this);
     QTimer::singleShot(0, m_layer.data(), [self]() {
-        auto* layer = static_cast<GXQgisFeatureLayer*>(self.get());
+        GXQgisFeatureLayer* layer = self.get();
         layer->m_repaintScheduled = false;
-        if (layer->m_layer) {
-            layer->m_layer->emitStyleChanged();
-            layer->m_layer->triggerRepaint();
+        if (!layer->m_layer)
+            return;
+        if (std::exchange(layer->m_legendStale, false)) {
+            const QScopedValueRollback<bool> own(layer->m_ownChange, true);
+            emit layer->m_layer->rendererChanged();
         }
+        layer->m_layer->emitStyleChanged();
+        layer->m_layer->triggerRepaint();
     });
 }
 

@@ -178,10 +178,11 @@ private:
     QPointer<QgsMapLayer> m_layer;
 };
 
-/// A QGIS vector layer as a feature layer. A categorized renderer of the layer
-/// is seen as a match-to-symbols renderer; one handed to SetSymbolRender is
-/// turned into QGIS's categorized renderer and followed afterwards, so that
-/// categories added later reach QGIS too.
+/// A QGIS vector layer as a feature layer. While the layer draws with a
+/// categorized renderer, the wrapper holds it as a match-to-symbols renderer
+/// and follows that, so that categories added later reach QGIS too. QGIS's
+/// rendererChanged tells which renderer the layer wears: one the user or
+/// another plug-in installs is taken as it is, whatever its address.
 class GXQgisFeatureLayer : public GXFeatureLayer, private GXRenderObserver
 {
 public:
@@ -216,18 +217,24 @@ public:
 private:
     void OnCategoryAdded(GXCategorizedSymbolRender* render, GXCategoryRenderItem* item) override;
     void OnRenderChanged(GXCategorizedSymbolRender* render) override;
-    /// The QGIS renderer this wrapper installed, while the layer still draws with it.
-    QgsCategorizedSymbolRenderer* installedRenderer() const;
-    void follow(GXMatchToSymbolsRender* render, QgsCategorizedSymbolRenderer* installed) const;
-    void stopFollowing() const;
-    void scheduleRepaint() const;
+    /// The layer's renderer while the wrapper follows it, else null.
+    QgsCategorizedSymbolRenderer* followedRenderer() const;
+    /// Takes the renderer the layer now wears as the one to follow.
+    void onLayerRendererChanged();
+    void follow(GXMatchToSymbolsRender* render);
+    void stopFollowing();
+    void scheduleRepaint(bool categoriesChanged);
 
     QPointer<QgsVectorLayer> m_layer;
     std::unique_ptr<QgsVectorLayer> m_owned;
-    mutable GXRefPtr<GXMatchToSymbolsRender> m_render;
-    mutable const QgsFeatureRenderer* m_installed = nullptr;
+    QMetaObject::Connection m_rendererChanged;
+    /// Mirrors the layer's categorized renderer; null while it wears another kind.
+    GXRefPtr<GXMatchToSymbolsRender> m_render;
+    /// Set while QGIS hears of a renderer change this wrapper made itself.
+    bool m_ownChange = false;
     mutable GXRefPtr<GXStyle> m_defaultStyle;
-    mutable bool m_repaintScheduled = false;
+    bool m_repaintScheduled = false;
+    bool m_legendStale = false;
 };
 
 /// A QGIS project as the host's map: its layers in the order of the layer

@@ -7,7 +7,7 @@
 
 namespace VTObjects {
 
-GXToolSymbolicMapping::GXToolSymbolicMapping() : GXTool(GXString(L"VTObjects::GXToolSymbolicMapping")) {}
+GXToolSymbolicMapping::GXToolSymbolicMapping() : GXTool(GXString(SymbolicMappingToolName)) {}
 
 void GXToolSymbolicMapping::SetAttributeValues(const GXAttributeValues& values)
 {

@@ -123,8 +123,6 @@ private slots:
         VTSymbolicManager manager(writeTemplate(roadsTemplate), m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
         auto policy = [&](const QString& name) { return access.widget<QWidget>(name)->sizePolicy(); };
-        QCOMPARE(manager.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
-        QCOMPARE(manager.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
         QCOMPARE(policy("toolbar").horizontalPolicy(), QSizePolicy::Minimum);
         QCOMPARE(policy("toolbar").verticalPolicy(), QSizePolicy::Fixed);
         QCOMPARE(policy("treeView").verticalPolicy(), QSizePolicy::Expanding);
@@ -176,12 +174,14 @@ private slots:
         }
     }
 
-    void dialogCannotBeResizedAndHasNoHelpButton()
+    // Translated texts and larger fonts need more room than the designed
+    // 822 x 527, so the user can give the dialog more.
+    void dialogCanBeResizedAndHasNoHelpButton()
     {
         VTSymbolicManager manager(writeTemplate(roadsTemplate), m_panel.get());
         QCOMPARE(manager.size(), QSize(822, 527));
-        QCOMPARE(manager.minimumSize(), QSize(822, 527));
-        QCOMPARE(manager.maximumSize(), QSize(822, 527));
+        QVERIFY(manager.minimumSize().width() < manager.maximumSize().width());
+        QVERIFY(manager.minimumSize().height() < manager.maximumSize().height());
         QVERIFY(manager.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!manager.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
         QCOMPARE(manager.windowType(), Qt::Dialog);

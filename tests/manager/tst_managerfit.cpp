@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,11 +62,54 @@ QString cutCell(const QTableWidget* table, int row)
 // viewport would hide a section title wider than the viewport.
 bool clipped(QWidget* widget) { return widget->visibleRegion().boundingRect() != widget->rect(); }
 
+// The items whose check box, icon and text do not fit beside their
+// indentation in the tree's viewport, with every group open.
+QStringList cutTreeItems(QTreeView* tree)
+{
+    tree->expandAll();
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+    option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(icon, icon);
+    QStringList cut;
+    QList<QModelIndex> pending{QModelIndex()};
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeLast();
+        for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+            const QModelIndex index = tree->model()->index(row, 0, parent);
+            const int needed = tree->itemDelegate()->sizeHint(option, index).width();
+            const QRect rect = tree->visualRect(index);
+            if (rect.left() + needed > tree->viewport()->width())
+                cut << QStringLiteral("%1 needs %2, has %3")
+                           .arg(index.data().toString()).arg(needed).arg(tree->viewport()->width() - rect.left());
+            pending << index;
+        }
+    }
+    return cut;
+}
+
+// Labels and buttons that do not show their text whole.
+QStringList cutTexts(QWidget* dialog)
+{
+    QStringList cut;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty() && (!cutLabel(label).isEmpty() || clipped(label)))
+            cut << label->objectName() + ": " + cutLabel(label);
+    }
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button->text().isEmpty() && (!cutButton(button).isEmpty() || clipped(button)))
+            cut << button->objectName() + ": " + cutButton(button);
+    }
+    return cut;
+}
+
 } // namespace
 
-/// At its fixed size of 822 x 527, with Debian's default font (DejaVu Sans
-/// 10 pt), in English and in its translations, the manager shows every label, button and section title in full
-/// and a name field of at least 20 average characters. CTest runs this at
+/// At its opening size of 822 x 527, or wider where its texts need it, with
+/// Debian's default font (DejaVu Sans 10 pt), in English and in its
+/// translations, the manager shows every label, button and section title in
+/// full, a name field of at least 20 average characters, and the whole texts
+/// of the sample catalogue's tree. CTest runs this at
 /// 96 dpi, with fonts at 125 % (120 dpi, as a desktop's text scaling gives)
 /// and with the whole screen at 125 % (QT_SCALE_FACTOR=1.25).
 class tst_ManagerFit : public QObject
@@ -99,20 +144,8 @@ private slots:
         access.select(access.node({0, 0}));
         manager.show();
         QVERIFY(QTest::qWaitForWindowExposed(&manager));
-        QCOMPARE(manager.size(), QSize(822, 527));
-
-        for (QLabel* label : manager.findChildren<QLabel*>()) {
-            if (label->isVisible() && !label->text().isEmpty()) {
-                QVERIFY2(cutLabel(label).isEmpty(), qPrintable(label->objectName() + ": " + cutLabel(label)));
-                QVERIFY2(!clipped(label), qPrintable(label->objectName()));
-            }
-        }
-        for (QAbstractButton* button : manager.findChildren<QAbstractButton*>()) {
-            if (button->isVisible() && !button->text().isEmpty()) {
-                QVERIFY2(cutButton(button).isEmpty(), qPrintable(button->objectName() + ": " + cutButton(button)));
-                QVERIFY2(!clipped(button), qPrintable(button->objectName()));
-            }
-        }
+        verifyOpeningSize(manager);
+        QVERIFY2(cutTexts(&manager).isEmpty(), qPrintable(cutTexts(&manager).join("; ")));
         for (QTableWidget* table : {access.featureTable(), access.storedTable()}) {
             for (int row = 0; row < table->rowCount(); ++row)
                 QVERIFY2(cutCell(table, row).isEmpty(), qPrintable(table->objectName() + ": " + cutCell(table, row)));
@@ -120,7 +153,66 @@ private slots:
         verifyNameFieldShowsTwentyCharacters(access.lineEdit());
     }
 
+    void sampleCatalogueTreeShowsItsTextsWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("German") << "de";
+    }
+    void sampleCatalogueTreeShowsItsTextsWhole()
+    {
+        QFETCH(QString, language);
+        VTControlSymbolicMapping::installTranslator(QLocale(language));
+        testsupport::HostEnvironment env;
+        VTControlSymbolicMapping panel(nullptr, nullptr);
+        VTSymbolicManager manager(QStringLiteral(VT_SAMPLE_CATALOGUE), &panel);
+        VTSymbolicManagerTestAccess access(&manager);
+        QVERIFY(access.treeView()->model()->rowCount() > 1);
+        manager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&manager));
+        verifyOpeningSize(manager);
+
+        QVERIFY2(cutTreeItems(access.treeView()).isEmpty(), qPrintable(cutTreeItems(access.treeView()).join("; ")));
+        QVERIFY2(cutTexts(&manager).isEmpty(), qPrintable(cutTexts(&manager).join("; ")));
+        verifyNameFieldShowsTwentyCharacters(access.lineEdit());
+    }
+
+    void managerOpensAtTheSizeTheUserLeftIt()
+    {
+        VTControlSymbolicMapping::installTranslator(QLocale(QLocale::English));
+        testsupport::HostEnvironment env;
+        VTControlSymbolicMapping panel(nullptr, nullptr);
+        const QString path = m_dir.filePath(QStringLiteral("Topographic.xml"));
+        QList<int> split;
+        {
+            VTSymbolicManager manager(path, &panel);
+            manager.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&manager));
+            manager.resize(1000, 640);
+            QTRY_COMPARE(manager.size(), QSize(1000, 640));
+            auto* splitter = manager.findChild<QSplitter*>(QStringLiteral("splitter"));
+            QVERIFY(splitter);
+            splitter->setSizes({400, splitter->width() - 400 - splitter->handleWidth()});
+            split = splitter->sizes();
+            manager.findChild<QPushButton*>(QStringLiteral("pushButton_cancel"))->click();
+            QVERIFY(!manager.isVisible());
+        }
+        VTSymbolicManager manager(path, &panel);
+        manager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&manager));
+        QCOMPARE(manager.size(), QSize(1000, 640));
+        QCOMPARE(manager.findChild<QSplitter*>(QStringLiteral("splitter"))->sizes(), split);
+    }
+
 private:
+    // Never smaller than the designed 822 x 527, and no taller: only the
+    // width grows for texts.
+    static void verifyOpeningSize(const QWidget& manager)
+    {
+        QVERIFY2(manager.width() >= 822, qPrintable(QString::number(manager.width())));
+        QCOMPARE(manager.height(), 527);
+    }
+
     // The part of the field that shows text is at least twenty average
     // characters wide: with a long name typed, the cursor moves that far from
     // the name's start to the end of what the field shows.

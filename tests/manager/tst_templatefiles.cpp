@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTest>
@@ -743,8 +744,15 @@ void tst_TemplateFiles::failedExportWarnsAndKeepsPathAndModified()
 
     SeenBox seen;
     ModalScript script({chooseFile(plain + "/out"), pressButton("Close", &seen)});
+    QSignalSpy failed(m_panel.get(), &VTControlSymbolicMapping::failed);
     trigger("actionExport_template");
     QCOMPARE(script.answered(), 2);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed[0][0].value<VTControlSymbolicMapping::Failure>(),
+             VTControlSymbolicMapping::Failure::TemplateNotExported);
+    QCOMPARE(failed[0][1].toString(), QString("Alpha"));
+    QCOMPARE(failed[0][2].toString(), target);
+    QVERIFY(!failed[0][3].toString().isEmpty());
     QCOMPARE(seen.title, QString("Export template"));
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QVERIFY2(seen.text.contains(QDir::toNativeSeparators(target)), qPrintable(seen.text));
@@ -767,8 +775,15 @@ void tst_TemplateFiles::failedSaveOnOkKeepsTheDialogAndThePanel()
 
     SeenBox seen;
     ModalScript script({pressButton("&Yes"), pressButton("Close", &seen)});
+    QSignalSpy failed(m_panel.get(), &VTControlSymbolicMapping::failed);
     click("pushButton_ok");
     QCOMPARE(script.answered(), 2);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed[0][0].value<VTControlSymbolicMapping::Failure>(),
+             VTControlSymbolicMapping::Failure::TemplateNotSaved);
+    QCOMPARE(failed[0][1].toString(), QString("Roads"));
+    QCOMPARE(failed[0][2].toString(), m_alphaPath);
+    QVERIFY(!failed[0][3].toString().isEmpty());
     QCOMPARE(seen.title, QString("Save template"));
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QVERIFY2(seen.text.contains(QDir::toNativeSeparators(m_alphaPath)), qPrintable(seen.text));

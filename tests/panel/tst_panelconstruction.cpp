@@ -183,9 +183,14 @@ private slots:
                                       "onManagementTemplate()", "onVisibilityChanged(bool)",
                                       "onCurrentChanged(QModelIndex,QModelIndex)", "onStyleButtonClicked()"};
         const QMetaObject* meta = m_panel->metaObject();
-        QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size());
+        // The one signal, the failure report for hosts, comes first.
+        QCOMPARE(meta->methodCount() - meta->methodOffset(), expected.size() + 1);
+        const QMetaMethod failed = meta->method(meta->methodOffset());
+        QCOMPARE(failed.methodType(), QMetaMethod::Signal);
+        QCOMPARE(QString::fromLatin1(failed.methodSignature()),
+                 QString("failed(VTControlSymbolicMapping::Failure,QString,QString,QString)"));
         for (int i = 0; i < expected.size(); ++i) {
-            const QMetaMethod method = meta->method(meta->methodOffset() + i);
+            const QMetaMethod method = meta->method(meta->methodOffset() + 1 + i);
             QCOMPARE(QString::fromLatin1(method.methodSignature()), expected.at(i));
             QCOMPARE(method.access(), QMetaMethod::Private);
             QCOMPARE(method.methodType(), QMetaMethod::Slot);

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -306,6 +307,7 @@ private slots:
             seen.icon = box->icon();
             box->button(QMessageBox::Close)->click();
         });
+        QSignalSpy failed(m_panel.get(), &VTControlSymbolicMapping::failed);
         command("New")->trigger();
         QFile::setPermissions(TemplateFolder::path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (QFileInfo(TemplateFolder::path()).isSymLink())
@@ -315,6 +317,13 @@ private slots:
         QCOMPARE(boxParent, m_panel.get());
         QCOMPARE(seen.title, QString("New template"));
         QCOMPARE(seen.icon, QMessageBox::Warning);
+        // The host hears what failed, for which template and file, and why.
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed[0][0].value<VTControlSymbolicMapping::Failure>(),
+                 VTControlSymbolicMapping::Failure::NewTemplateNotSaved);
+        QCOMPARE(failed[0][1].toString(), QString("new_template1"));
+        QCOMPARE(failed[0][2].toString(), path("new_template1.xml"));
+        QVERIFY(!failed[0][3].toString().isEmpty());
         QCOMPARE(access().templateFiles().keys(), QStringList{"A"});
         QCOMPARE(access().templateGroup()->actions().size(), 1);
         QCOMPARE(checkedTemplate()->text(), QString("A"));

@@ -15,10 +15,13 @@
 #include <qgscategorizedsymbolrenderer.h>
 #include <qgslayertree.h>
 #include <qgslayertreeregistrybridge.h>
+#include <qgslayertreemodel.h>
+#include <qgslayertreemodellegendnode.h>
 #include <qgsmapcanvas.h>
 #include <qgsmaptool.h>
 #include <qgsmaptoolpan.h>
 #include <qgssettings.h>
+#include <qgssinglesymbolrenderer.h>
 #include <qgsmaptopixel.h>
 #include <qgsproject.h>
 #include <qgssymbol.h>
@@ -70,6 +73,39 @@ QgsVectorLayer* addMemoryLayer(const QString& name, const QString& type = QStrin
     auto* layer = new QgsVectorLayer(type + QStringLiteral("?crs=EPSG:3857") + fields, name, QStringLiteral("memory"));
     QgsProject::instance()->addMapLayer(layer);
     return layer;
+}
+
+// A categorized renderer, made where a freed one was when the allocator
+// hands that block out again within a few tries.
+QgsCategorizedSymbolRenderer* rendererAt(quintptr address, const QString& field)
+{
+    std::vector<std::unique_ptr<QgsCategorizedSymbolRenderer>> elsewhere;
+    for (int i = 0; i < 100; ++i) {
+        auto renderer = std::make_unique<QgsCategorizedSymbolRenderer>(field);
+        if (reinterpret_cast<quintptr>(renderer.get()) == address)
+            return renderer.release();
+        elsewhere.push_back(std::move(renderer));
+    }
+    qInfo("The allocator gave no renderer the freed address; the renderers differ by address too.");
+    return new QgsCategorizedSymbolRenderer(field);
+}
+
+QStringList categoryValues(const QgsFeatureRenderer* renderer)
+{
+    QStringList values;
+    for (const QgsRendererCategory& category : static_cast<const QgsCategorizedSymbolRenderer*>(renderer)->categories())
+        values << category.value().toString();
+    return values;
+}
+
+// The entries the Layers panel lists under the layer.
+QStringList legendOf(QgsLayerTreeModel& model, QgsMapLayer* layer)
+{
+    QStringList labels;
+    QgsLayerTreeLayer* node = QgsProject::instance()->layerTreeRoot()->findLayer(layer);
+    for (QgsLayerTreeModelLegendNode* legend : model.layerLegendNodes(node))
+        labels << legend->data(Qt::DisplayRole).toString();
+    return labels;
 }
 
 } // namespace
@@ -209,6 +245,53 @@ private slots:
         activate("1101[Well]");
         QCOMPARE(layer->renderer(), before);
         QCOMPARE(static_cast<const QgsCategorizedSymbolRenderer*>(layer->renderer())->categories().size(), 3);
+    }
+
+    void rendererTheUserInstalledBetweenActivationsIsTakenAsTheUsers()
+    {
+        m_host->addLibrary("Symbols", {{0, "1101", Qt::red}, {0, "1102", Qt::blue}});
+        m_host->addDatasetLayer("Wells", "Wells", 1, {"1102"});
+        openPanel(catalogue(captureClass("1101", "Well", 1, "Wells")));
+        activate("1101[Well]");
+        QgsVectorLayer* layer = m_host->layerNamed("Wells");
+        QCOMPARE(categoryValues(layer->renderer()), (QStringList{"", "1102", "1101"}));
+
+        // The user draws with a single symbol for a while, then classifies
+        // the layer by hand; QGIS may place that renderer where ours was.
+        const quintptr ours = reinterpret_cast<quintptr>(layer->renderer());
+        layer->setRenderer(new QgsSingleSymbolRenderer(QgsSymbol::defaultSymbol(layer->geometryType())));
+        QgsCategorizedSymbolRenderer* users = rendererAt(ours, "CODE");
+        users->addCategory(QgsRendererCategory("7777", QgsSymbol::defaultSymbol(layer->geometryType()), "mine"));
+        layer->setRenderer(users);
+
+        activate("1101[Well]");
+        QCOMPARE(layer->renderer(), users);
+        QCOMPARE(categoryValues(users), (QStringList{"7777", "1101"}));
+        QCOMPARE(users->categories().front().label(), QStringLiteral("mine"));
+    }
+
+    void legendListsTheCategoryAddedToTheLayersRenderer_data()
+    {
+        QTest::addColumn<bool>("usersRenderer");
+        QTest::newRow("the user's renderer on the class's field") << true;
+        QTest::newRow("a scratch layer") << false;
+    }
+
+    void legendListsTheCategoryAddedToTheLayersRenderer()
+    {
+        QFETCH(bool, usersRenderer);
+        m_host->addLibrary("Symbols", {{2, "3101", Qt::red}});
+        if (usersRenderer) {
+            m_host->addDatasetLayer("Buildings", "Buildings", 4, {QStringLiteral("旧房")});
+            m_host->setCategorizedRenderer("Buildings", "CODE", QStringLiteral("旧房"));
+        }
+        QgsLayerTreeModel model(QgsProject::instance()->layerTreeRoot());
+        openPanel(catalogue(captureClass("3101", "Building", 4, "Buildings")));
+        activate("3101[Building]");
+
+        QgsVectorLayer* layer = m_host->layerNamed("Buildings");
+        QVERIFY(categoryValues(layer->renderer()).contains("3101"));
+        QTRY_VERIFY2(legendOf(model, layer).contains("3101"), qPrintable(legendOf(model, layer).join(", ")));
     }
 
     void captureToolAddsFeaturesWithTheClassValues_data()
