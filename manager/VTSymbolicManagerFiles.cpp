@@ -2,9 +2,8 @@
 #include "ui_VTSymbolicManagerBase.h"
 
 #include "VTApplication.h"
-#include "VTControlSymbolicMapping.h"
 #include "VTLogging.h"
-#include "VTTemplateRegistry.h"
+#include "VTTemplateStore.h"
 #include "VTTemplateXml.h"
 
 #include <QDir>
@@ -88,40 +87,28 @@ TemplateInfo VTSymbolicManager::editedInfo() const
 bool VTSymbolicManager::saveTemplate()
 {
     const TemplateInfo info = editedInfo();
-    QString error = QStringLiteral("the manager was not opened by the panel");
-    // The panel follows the file only once the file really holds the edit;
-    // otherwise its tree and menu would disagree with the disk.
-    if (!m_panel || !m_panel->writeXml(m_model, info, m_templatePath, &error)) {
+    QString error = QStringLiteral("the manager was opened without a template catalogue");
+    // The catalogue, and the panel through it, follows the file only once
+    // the file really holds the edit.
+    if (!m_store || !m_store->save(m_model, info, m_templatePath, &error)) {
         qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" not saved to %2: %3")
                                              .arg(info.name, logPath(m_templatePath), error);
         return false;
     }
-    updateOpenTemplate(info);
     return true;
-}
-
-void VTSymbolicManager::updateOpenTemplate(const TemplateInfo& saved)
-{
-    VTTemplateRegistry* templates = m_panel->m_templates;
-    templates->setHeader(m_templatePath, saved);
-    if (templates->checkedPath() != m_templatePath)
-        return;
-    m_panel->readXml(m_panel->m_model, m_templatePath, false);
-    templates->renameChecked(saved.name);
 }
 
 void VTSymbolicManager::onNewTemplate()
 {
     if (!saveIfWanted(tr("New template")))
         return;
-    const QString folderPath = VTControlSymbolicMapping::templateFolder();
-    if (!QDir(folderPath).exists())
+    if (!m_store || !m_store->folder().exists())
         return;
-    const QString name = VTControlSymbolicMapping::newTemplateName(folderPath);
+    const QString name = m_store->folder().newTemplateName();
 
     m_model->removeRows(0, m_model->rowCount());
     onNewRootNode();
-    m_templatePath = folderPath + QLatin1Char('/') + name + QStringLiteral(".xml");
+    m_templatePath = m_store->folder().filePath(name);
     m_symbolDb.clear();
     const QSignalBlocker blocker(ui->lineEdit);
     ui->lineEdit->setText(name);
@@ -137,11 +124,11 @@ void VTSymbolicManager::onImportTemplate()
     const QString start = settings.value(OpenTemplateKey).toString();
     const QString file = QFileDialog::getOpenFileName(this, tr("Import template"), start, TemplateFilter, nullptr,
                                                       QFileDialog::DontUseNativeDialog);
-    if (file.isEmpty() || !m_panel)
+    if (file.isEmpty() || !m_store)
         return;
 
     TemplateReadError error;
-    const TemplateInfo info = m_panel->readXml(m_model, file, true, &error);
+    const TemplateInfo info = m_store->read(m_model, file, true, &error);
     if (info.name.isEmpty()) {
         qCWarning(vtcsmLog).noquote()
             << QStringLiteral("Template manager's import of %1 refused: %2").arg(logPath(file), error.toString());
@@ -176,10 +163,10 @@ void VTSymbolicManager::onExportTemplate()
     }
 
     const TemplateInfo info = editedInfo();
-    QString error = QStringLiteral("the manager was not opened by the panel");
+    QString error = QStringLiteral("the manager was opened without a template catalogue");
     // Only a file that holds the template may become the one the manager
     // edits and be reported as exported.
-    if (!m_panel || !m_panel->writeXml(m_model, info, file, &error)) {
+    if (!m_store || !m_store->write(m_model, info, file, &error)) {
         qCWarning(vtcsmLog).noquote()
             << QStringLiteral("Template \"%1\" not exported to %2: %3").arg(info.name, logPath(file), error);
         warnNotWritten(tr("Export template"), file);

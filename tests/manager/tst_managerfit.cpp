@@ -94,7 +94,7 @@ private slots:
         VTControlSymbolicMapping::installTranslator(QLocale(language));
         testsupport::HostEnvironment env;
         VTControlSymbolicMapping panel(nullptr, nullptr);
-        VTSymbolicManager manager(m_dir.filePath(QStringLiteral("Topographic.xml")), &panel);
+        PanelManager manager(m_dir.filePath(QStringLiteral("Topographic.xml")), &panel);
         VTSymbolicManagerTestAccess access(&manager);
         access.select(access.node({0, 0}));
         manager.show();

@@ -233,7 +233,7 @@ void tst_TemplateFiles::cleanup()
 
 VTSymbolicManager* tst_TemplateFiles::openManager(const QString& path)
 {
-    m_manager = new VTSymbolicManager(path, m_panel.get());
+    m_manager = new PanelManager(path, m_panel.get());
     m_manager->show();
     return m_manager;
 }

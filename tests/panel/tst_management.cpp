@@ -208,7 +208,7 @@ private slots:
             checked->setChecked(false);
             QCOMPARE(access().templateGroup()->checkedAction(), nullptr);
         } else {
-            access().templates()->add("Orphan", QString(), TemplateInfo{"Orphan", QString()});
+            access().addTemplate("Orphan", QString(), TemplateInfo{"Orphan", QString()});
         }
         const SeenManager seen = runManagement(nullptr);
         QVERIFY(!seen.opened);

@@ -1,0 +1,126 @@
+#include "VTTemplateStore.h"
+
+#include "VTTemplateXml.h"
+
+VTTemplateStore::VTTemplateStore(const QString& folder, const QMap<int, QIcon>& geometryIcons, QObject* parent)
+    : QObject(parent), m_folder(folder), m_geometryIcons(geometryIcons)
+{
+}
+
+void VTTemplateStore::scan()
+{
+    const QList<VTTemplateFolder::Found> found = m_folder.scan();
+    for (const VTTemplateFolder::Found& file : found) {
+        m_templateFiles.insert(file.header.name, file.path);
+        m_templateInfos.insert(file.path, file.header);
+    }
+    m_entries = m_templateFiles.keys();
+    m_checked = m_entries.isEmpty() ? -1 : 0;
+}
+
+void VTTemplateStore::check(int entry)
+{
+    if (entry >= -1 && entry < m_entries.size())
+        m_checked = entry;
+}
+
+void VTTemplateStore::add(const QString& name, const QString& path, const TemplateInfo& header)
+{
+    m_entries.append(name);
+    m_checked = m_entries.size() - 1;
+    m_templateFiles.insert(name, path);
+    m_templateInfos.insert(path, header);
+    emit entryAdded(m_checked);
+}
+
+void VTTemplateStore::renameChecked(const QString& name)
+{
+    if (m_checked < 0)
+        return;
+    const QString old = m_entries.at(m_checked);
+    if (old == name || !m_templateFiles.contains(old) || m_entries.contains(name))
+        return;
+    const QString path = m_templateFiles.take(old);
+    m_entries[m_checked] = name;
+    m_templateFiles.insert(name, path);
+    emit entryRenamed(m_checked, name);
+}
+
+std::optional<VTTemplateStore::Entry> VTTemplateStore::removeChecked()
+{
+    if (m_checked < 0)
+        return std::nullopt;
+    const int removed = m_checked;
+    const QString name = m_entries.takeAt(removed);
+    const QString path = m_templateFiles.value(name);
+
+    std::optional<Entry> next;
+    m_checked = m_entries.size() - 1;
+    if (m_checked >= 0)
+        next = Entry{m_entries.last(), pathOf(m_entries.last())};
+
+    m_templateInfos.remove(path);
+    m_templateFiles.remove(name);
+    emit entryRemoved(removed);
+    return next;
+}
+
+void VTTemplateStore::setHeader(const QString& path, const TemplateInfo& header)
+{
+    const auto listed = m_templateInfos.find(path);
+    if (listed != m_templateInfos.end())
+        *listed = header;
+}
+
+QString VTTemplateStore::checkedPath() const
+{
+    return m_checked < 0 ? QString() : pathOf(m_entries.at(m_checked));
+}
+
+TemplateInfo VTTemplateStore::checkedHeader() const
+{
+    return m_checked < 0 ? TemplateInfo() : m_templateInfos.value(checkedPath());
+}
+
+bool VTTemplateStore::listsFile(const QString& path) const
+{
+    for (const QString& listed : m_templateFiles) {
+        if (listed == path)
+            return true;
+    }
+    return false;
+}
+
+QString VTTemplateStore::freeName(const QString& name) const
+{
+    QString free = name;
+    for (int suffix = 1; m_templateFiles.contains(free); ++suffix)
+        free = name + QString::number(suffix);
+    return free;
+}
+
+TemplateInfo VTTemplateStore::read(QStandardItemModel* model, const QString& path, bool checkable,
+                                   TemplateReadError* error) const
+{
+    return readTemplateFile(model, path, checkable, m_geometryIcons, error);
+}
+
+bool VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
+                            QString* error) const
+{
+    return writeTemplateFile(model, info, path, error);
+}
+
+bool VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error)
+{
+    // The catalogue follows the file only once the file really holds the
+    // edit; otherwise its views would disagree with the disk.
+    if (!write(model, info, path, error))
+        return false;
+    setHeader(path, info);
+    if (m_checked < 0 || checkedPath() != path)
+        return true;
+    emit checkedTemplateSaved();
+    renameChecked(info.name);
+    return true;
+}
