@@ -2,6 +2,12 @@
 
 #include "VTTemplateXml.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
 VTTemplateStore::VTTemplateStore(const QString& folder, const QMap<int, QIcon>& geometryIcons, QObject* parent)
     : QObject(parent), m_folder(folder), m_geometryIcons(geometryIcons)
 {
@@ -99,20 +105,70 @@ QString VTTemplateStore::freeName(const QString& name) const
     return free;
 }
 
+QByteArray VTTemplateStore::versionOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!digest.addData(&file))
+        return QByteArray();
+    return digest.result();
+}
+
+bool VTTemplateStore::changedSince(const QString& path, const QByteArray& version)
+{
+    const QByteArray now = versionOf(path);
+    return !now.isNull() && now != version;
+}
+
+QString VTTemplateStore::lastChangeOf(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return tr("The file has been removed.");
+    const QString when = QLocale().toString(file.lastModified(), QLocale::ShortFormat);
+    const QString who = file.owner();
+    return who.isEmpty() ? tr("Last changed %1.").arg(when) : tr("Last changed %1 by %2.").arg(when, who);
+}
+
 TemplateInfo VTTemplateStore::read(QStandardItemModel* model, const QString& path, bool checkable,
-                                   TemplateReadError* error) const
+                                   TemplateReadError* error, QByteArray* version)
 {
-    return readTemplateFile(model, path, checkable, m_geometryIcons, error);
+    const QByteArray opened = versionOf(path);
+    const TemplateInfo info = readTemplateFile(model, path, checkable, m_geometryIcons, error);
+    if (!info.name.isEmpty())
+        m_seenVersions.insert(path, opened);
+    if (version)
+        *version = opened;
+    return info;
 }
 
-bool VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
-                            QString* error) const
+std::optional<QByteArray> VTTemplateStore::seenVersion(const QString& path) const
 {
-    return writeTemplateFile(model, info, path, error);
+    const auto seen = m_seenVersions.constFind(path);
+    return seen == m_seenVersions.cend() ? std::nullopt : std::optional<QByteArray>(*seen);
 }
 
-bool VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error)
+bool VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error)
 {
+    if (!writeTemplateFile(model, info, path, error))
+        return false;
+    m_seenVersions.insert(path, versionOf(path));
+    return true;
+}
+
+bool VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
+                           const QByteArray& openedVersion, QString* error)
+{
+    // Someone else's save since the editor opened the file would be lost
+    // without a word; the file system offers no lock a colleague's QGIS
+    // would honour, so the content itself tells.
+    if (changedSince(path, openedVersion)) {
+        if (error)
+            *error = QStringLiteral("the file changed since it was opened");
+        return false;
+    }
     // The catalogue follows the file only once the file really holds the
     // edit; otherwise its views would disagree with the disk.
     if (!write(model, info, path, error))

@@ -3,6 +3,7 @@
 #include "TemplateInfo.h"
 #include "VTTemplateFolder.h"
 
+#include <QByteArray>
 #include <QIcon>
 #include <QMap>
 #include <QObject>
@@ -67,17 +68,32 @@ public:
     /// name2, … that none has.
     QString freeName(const QString& name) const;
 
+    /// What a template file holds now, to tell later whether someone changed
+    /// it: a digest of its content; null when there is no readable file.
+    static QByteArray versionOf(const QString& path);
+    /// Whether the file holds something else than version, what it held
+    /// when it was opened. A file gone since is no change: writing it anew
+    /// overwrites nobody's content.
+    static bool changedSince(const QString& path, const QByteArray& version);
+    /// Who changed the file last and when, as far as the file system tells.
+    static QString lastChangeOf(const QString& path);
+
     /// Reads a template file into a tree; error, when not null, receives why
-    /// the file gave no usable header.
+    /// the file gave no usable header; version, when not null, what the file
+    /// held as it was read (taken first, so it is never newer than the tree).
     TemplateInfo read(QStandardItemModel* model, const QString& path, bool checkable,
-                      TemplateReadError* error = nullptr) const;
+                      TemplateReadError* error = nullptr, QByteArray* version = nullptr);
+    /// The version of the file as this store last read or wrote it; nothing
+    /// when it never did.
+    std::optional<QByteArray> seenVersion(const QString& path) const;
     /// Writes a tree to a template file, whether listed or not.
-    bool write(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
-               QString* error = nullptr) const;
-    /// Writes an edited template and brings the catalogue up to date: the
-    /// file's header, and when it is the open template, its views (through
-    /// checkedTemplateSaved) and its name.
-    bool save(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error = nullptr);
+    bool write(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error = nullptr);
+    /// Writes an edited template opened as openedVersion and brings the
+    /// catalogue up to date: the file's header, and when it is the open
+    /// template, its views (through checkedTemplateSaved) and its name. A
+    /// file changed since it was opened is left alone.
+    bool save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
+              const QByteArray& openedVersion, QString* error = nullptr);
 
     const VTTemplateFolder& folder() const { return m_folder; }
     QIcon geometryIcon(int type) const { return m_geometryIcons.value(type); }
@@ -101,4 +117,5 @@ private:
     int m_checked = -1;
     QMap<QString, QString> m_templateFiles;
     QMap<QString, TemplateInfo> m_templateInfos;
+    QMap<QString, QByteArray> m_seenVersions;
 };

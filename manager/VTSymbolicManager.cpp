@@ -96,7 +96,7 @@ void VTSymbolicManager::loadTemplate()
         return;
     ui->treeView->setUniformRowHeights(true);
     TemplateReadError error;
-    const TemplateInfo info = m_store->read(m_model, m_templatePath, true, &error);
+    const TemplateInfo info = m_store->read(m_model, m_templatePath, true, &error, &m_openedVersion);
     if (info.name.isEmpty())
         qCWarning(vtcsmLog).noquote() << QStringLiteral("Template manager opens %1 without a template name: %2")
                                              .arg(logPath(m_templatePath), error.toString());

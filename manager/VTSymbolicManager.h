@@ -4,6 +4,7 @@
 #include "VTCheckStatePropagation.h"
 #include "VTSymbolicField.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QList>
 #include <QModelIndex>
@@ -100,6 +101,11 @@ private:
     // user wanted them saved and they were not (a blank template name or a
     // file that could not be written, warned either way).
     bool saveIfWanted(const QString& title);
+    // Refuses to write over a file someone changed since it was opened here,
+    // and offers to reload it or to save the edits elsewhere.
+    bool changedElsewhere(const QString& path, const QByteArray& openedVersion);
+    void offerReloadOrSaveAs(const QString& title, const QString& path);
+    void reloadTemplate();
     void warnNameEmpty(const QString& title);
     void warnNotWritten(const QString& title, const QString& path);
 
@@ -108,6 +114,10 @@ private:
     VTTemplateStore* m_store = nullptr;
     VTMapInfoProvider* m_provider = nullptr;
     QString m_templatePath;
+    // What the template's file held when the manager opened, imported,
+    // saved or exported it: a save over anything else would lose a
+    // colleague's work.
+    QByteArray m_openedVersion;
     QString m_symbolDb;
     bool m_modified = false;
     VTCheckStatePropagation m_checkStates;

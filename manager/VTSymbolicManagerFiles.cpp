@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStandardItem>
@@ -58,10 +59,64 @@ bool VTSymbolicManager::saveIfWanted(const QString& title)
         warnNameEmpty(title);
         return false;
     }
+    if (changedElsewhere(m_templatePath, m_openedVersion)) {
+        offerReloadOrSaveAs(title, m_templatePath);
+        return false;
+    }
     if (saveTemplate())
         return true;
     warnNotWritten(title, m_templatePath);
     return false;
+}
+
+bool VTSymbolicManager::changedElsewhere(const QString& path, const QByteArray& openedVersion)
+{
+    if (!m_store || !VTTemplateStore::changedSince(path, openedVersion))
+        return false;
+    qCWarning(vtcsmLog).noquote() << QStringLiteral("Template not written to %1: the file changed since it was opened")
+                                         .arg(logPath(path));
+    return true;
+}
+
+void VTSymbolicManager::offerReloadOrSaveAs(const QString& title, const QString& path)
+{
+    QMessageBox box(QMessageBox::Warning, title,
+                    tr("The template in %1 was changed by someone else since it was opened here, so it is not "
+                       "overwritten. Your edits stay in this dialog.")
+                            .arg(QDir::toNativeSeparators(path))
+                        + QLatin1Char('\n') + VTTemplateStore::lastChangeOf(path),
+                    QMessageBox::NoButton, this);
+    // Only the file being edited can be reloaded into the dialog.
+    QPushButton* reload =
+        path == m_templatePath ? box.addButton(tr("Reload"), QMessageBox::DestructiveRole) : nullptr;
+    QPushButton* saveAs = box.addButton(tr("Save as..."), QMessageBox::AcceptRole);
+    box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    box.exec();
+    if (reload && box.clickedButton() == reload)
+        reloadTemplate();
+    else if (box.clickedButton() == saveAs)
+        onExportTemplate();
+}
+
+// Reloading gives up the edits for what the file holds now, as the user chose.
+void VTSymbolicManager::reloadTemplate()
+{
+    QByteArray version;
+    TemplateReadError error;
+    const TemplateInfo info = m_store->read(m_model, m_templatePath, true, &error, &version);
+    if (info.name.isEmpty()) {
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Template manager cannot reload %1: %2").arg(logPath(m_templatePath), error.toString());
+        return;
+    }
+    m_openedVersion = version;
+    {
+        const QSignalBlocker blocker(ui->lineEdit);
+        ui->lineEdit->setText(info.name);
+    }
+    m_symbolDb = info.symbolDb;
+    m_modified = false;
+    preselectFirst();
 }
 
 void VTSymbolicManager::warnNameEmpty(const QString& title)
@@ -90,11 +145,12 @@ bool VTSymbolicManager::saveTemplate()
     QString error = QStringLiteral("the manager was opened without a template catalogue");
     // The catalogue, and the panel through it, follows the file only once
     // the file really holds the edit.
-    if (!m_store || !m_store->save(m_model, info, m_templatePath, &error)) {
+    if (!m_store || !m_store->save(m_model, info, m_templatePath, m_openedVersion, &error)) {
         qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" not saved to %2: %3")
                                              .arg(info.name, logPath(m_templatePath), error);
         return false;
     }
+    m_openedVersion = VTTemplateStore::versionOf(m_templatePath);
     return true;
 }
 
@@ -109,6 +165,7 @@ void VTSymbolicManager::onNewTemplate()
     m_model->removeRows(0, m_model->rowCount());
     onNewRootNode();
     m_templatePath = m_store->folder().filePath(name);
+    m_openedVersion = VTTemplateStore::versionOf(m_templatePath);
     m_symbolDb.clear();
     const QSignalBlocker blocker(ui->lineEdit);
     ui->lineEdit->setText(name);
@@ -128,7 +185,8 @@ void VTSymbolicManager::onImportTemplate()
         return;
 
     TemplateReadError error;
-    const TemplateInfo info = m_store->read(m_model, file, true, &error);
+    QByteArray version;
+    const TemplateInfo info = m_store->read(m_model, file, true, &error, &version);
     if (info.name.isEmpty()) {
         qCWarning(vtcsmLog).noquote()
             << QStringLiteral("Template manager's import of %1 refused: %2").arg(logPath(file), error.toString());
@@ -139,6 +197,7 @@ void VTSymbolicManager::onImportTemplate()
         ui->lineEdit->setText(info.name);
     }
     m_templatePath = file;
+    m_openedVersion = version;
     m_symbolDb = info.symbolDb;
     // Cell edits go to the current node, so the node the tables show has to
     // be current; otherwise what the user types never reaches the template.
@@ -162,6 +221,18 @@ void VTSymbolicManager::onExportTemplate()
         return;
     }
 
+    // Over the file being edited, or over a template the catalogue read,
+    // the file must still hold what was read.
+    std::optional<QByteArray> seen;
+    if (file == m_templatePath)
+        seen = m_openedVersion;
+    else if (m_store)
+        seen = m_store->seenVersion(file);
+    if (seen && changedElsewhere(file, *seen)) {
+        offerReloadOrSaveAs(tr("Export template"), file);
+        return;
+    }
+
     const TemplateInfo info = editedInfo();
     QString error = QStringLiteral("the manager was opened without a template catalogue");
     // Only a file that holds the template may become the one the manager
@@ -176,6 +247,7 @@ void VTSymbolicManager::onExportTemplate()
     settings.setValue(ExportTemplateKey, QFileInfo(file).absoluteFilePath());
     m_modified = false;
     m_templatePath = file;
+    m_openedVersion = VTTemplateStore::versionOf(file);
     QMessageBox::information(this, tr("Export template"), tr("The template exported successfully."),
                              QMessageBox::Close);
 }
