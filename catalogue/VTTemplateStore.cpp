@@ -5,8 +5,16 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
+
+namespace {
+
+constexpr int FolderSettleMs = 100;
+
+} // namespace
 
 VTTemplateStore::VTTemplateStore(const QString& folder, const QMap<int, QIcon>& geometryIcons, QObject* parent)
     : QObject(parent), m_folder(folder), m_geometryIcons(geometryIcons)
@@ -22,6 +30,85 @@ void VTTemplateStore::scan()
     }
     m_entries = m_templateFiles.keys();
     m_checked = m_entries.isEmpty() ? -1 : 0;
+}
+
+void VTTemplateStore::watch()
+{
+    if (m_watcher)
+        return;
+    m_watcher = new QFileSystemWatcher(this);
+    m_watcher->addPath(m_folder.path());
+    // A copy or a colleague's save changes the folder many times in a row;
+    // one look after the burst is enough.
+    auto* settle = new QTimer(this);
+    settle->setSingleShot(true);
+    settle->setInterval(FolderSettleMs);
+    connect(settle, &QTimer::timeout, this, [this] { followFolder(); });
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, settle, qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { followCheckedFile(); });
+    for (auto it = m_templateInfos.cbegin(); it != m_templateInfos.cend(); ++it)
+        m_watcher->addPath(it.key());
+}
+
+void VTTemplateStore::followFolder()
+{
+    // A folder that went as a whole (a share unmounted, the folder replaced)
+    // keeps its list: emptying every operator's menu for a network hiccup
+    // would help nobody.
+    if (!m_watcher->directories().contains(m_folder.path()))
+        return;
+    QSet<QString> present;
+    const QList<VTTemplateFolder::Found> found = m_folder.scan();
+    for (const VTTemplateFolder::Found& file : found) {
+        present.insert(file.path);
+        if (m_templateInfos.contains(file.path) || m_dismissed.contains(file.path))
+            continue;
+        const QString name = freeName(file.header.name);
+        m_entries.append(name);
+        m_templateFiles.insert(name, file.path);
+        m_templateInfos.insert(file.path, file.header);
+        m_watcher->addPath(file.path);
+        emit entryAppeared(m_entries.size() - 1);
+    }
+    // Only entries of this folder can go with it; an imported file lies elsewhere.
+    const QString folder = m_folder.path() + QLatin1Char('/');
+    for (int entry = m_entries.size() - 1; entry >= 0; --entry) {
+        const QString path = pathOf(m_entries.at(entry));
+        if (path.startsWith(folder) && !present.contains(path) && !QFileInfo::exists(path))
+            removeEntry(entry);
+    }
+    followCheckedFile();
+}
+
+void VTTemplateStore::followCheckedFile()
+{
+    const QString path = checkedPath();
+    if (path.isEmpty())
+        return;
+    // Editors and atomic writes replace the file, which ends its watch.
+    if (m_watcher && !m_watcher->files().contains(path) && QFileInfo::exists(path))
+        m_watcher->addPath(path);
+    const std::optional<QByteArray> seen = seenVersion(path);
+    if (seen && changedSince(path, *seen))
+        emit checkedTemplateChanged();
+}
+
+void VTTemplateStore::removeEntry(int entry)
+{
+    const bool wasChecked = entry == m_checked;
+    const QString name = m_entries.takeAt(entry);
+    const QString path = m_templateFiles.value(name);
+    if (wasChecked)
+        m_checked = m_entries.size() - 1;
+    else if (entry < m_checked)
+        --m_checked;
+    if (!m_entries.contains(name)) {
+        m_templateFiles.remove(name);
+        m_templateInfos.remove(path);
+    }
+    emit entryRemoved(entry);
+    if (wasChecked)
+        emit checkedTemplateChanged();
 }
 
 void VTTemplateStore::check(int entry)
@@ -67,6 +154,7 @@ std::optional<VTTemplateStore::Entry> VTTemplateStore::removeChecked()
 
     m_templateInfos.remove(path);
     m_templateFiles.remove(name);
+    m_dismissed.insert(path);
     emit entryRemoved(removed);
     return next;
 }

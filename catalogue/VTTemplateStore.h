@@ -7,11 +7,13 @@
 #include <QIcon>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
+class QFileSystemWatcher;
 class QStandardItemModel;
 struct TemplateReadError;
 
@@ -33,6 +35,11 @@ public:
     /// checked; a later file takes the name from an earlier one, and every
     /// file keeps its header.
     void scan();
+    /// From now on follows the folder: a template file that appears there
+    /// is appended (under a free name), one that goes is taken out, and
+    /// when the open template's file comes to hold something else than this
+    /// store last read or wrote, checkedTemplateChanged tells its views.
+    void watch();
 
     /// Entry names in their order: scanned ones by name, later ones
     /// appended. A name may appear twice when a new file took it over.
@@ -102,14 +109,25 @@ public:
     const QMap<QString, TemplateInfo>& templateInfos() const { return m_templateInfos; }
 
 signals:
+    /// A new entry at the end, checked.
     void entryAdded(int entry);
+    /// A new entry at the end that someone else put into the folder; the
+    /// checked entry stays.
+    void entryAppeared(int entry);
+    /// The entry is gone; checkedEntry() tells which one is checked now.
     void entryRemoved(int entry);
     void entryRenamed(int entry, const QString& name);
     /// The open template's file now holds other content.
     void checkedTemplateSaved();
+    /// Someone else changed the open template's file.
+    void checkedTemplateChanged();
 
 private:
     Q_DISABLE_COPY(VTTemplateStore)
+
+    void followFolder();
+    void followCheckedFile();
+    void removeEntry(int entry);
 
     VTTemplateFolder m_folder;
     QMap<int, QIcon> m_geometryIcons;
@@ -118,4 +136,8 @@ private:
     QMap<QString, QString> m_templateFiles;
     QMap<QString, TemplateInfo> m_templateInfos;
     QMap<QString, QByteArray> m_seenVersions;
+    // Files taken out of the list by Delete stay in the folder; following
+    // the folder must not bring them back.
+    QSet<QString> m_dismissed;
+    QFileSystemWatcher* m_watcher = nullptr;
 };

@@ -98,6 +98,7 @@ void VTControlSymbolicMapping::initUi()
     // application, or in the user's profile of an installed one.
     m_store = new VTTemplateStore(VTApplication::symbolicMappingTemplateFolder(), m_geometryIcons, this);
     m_store->scan();
+    m_store->watch();
     m_templates = new VTTemplateMenu(m_store, this);
 }
 
@@ -111,4 +112,5 @@ void VTControlSymbolicMapping::setupConnections()
     connect(ui->treeView->selectionModel(), SIGNAL(currentChanged(QModelIndex, QModelIndex)), this,
             SLOT(onCurrentChanged(QModelIndex, QModelIndex)));
     connect(m_store, &VTTemplateStore::checkedTemplateSaved, this, [this] { reopenSavedTemplate(); });
+    connect(m_store, &VTTemplateStore::checkedTemplateChanged, this, [this] { followOpenTemplate(); });
 }

@@ -94,6 +94,7 @@ private:
     void createTemplatesMenu();
     void openTemplate(const QString& name, const QString& path);
     void reopenSavedTemplate();
+    void followOpenTemplate();
 
     // Symbol palette and mapping.
     QString openSymbolDbName() const;

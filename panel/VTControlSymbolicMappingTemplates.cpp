@@ -54,6 +54,18 @@ void VTControlSymbolicMapping::onTemplateTriggered(QAction* action)
 
 void VTControlSymbolicMapping::reopenSavedTemplate() { m_store->read(m_model, m_store->checkedPath(), false); }
 
+// A colleague changed the open template, or took it out of the folder: the
+// tree shows what the catalogue holds now.
+void VTControlSymbolicMapping::followOpenTemplate()
+{
+    const QString path = m_store->checkedPath();
+    if (path.isEmpty())
+        m_model->removeRows(0, m_model->rowCount());
+    else
+        openTemplate(m_store->entries().at(m_store->checkedEntry()), path);
+    removePalette();
+}
+
 void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& path)
 {
     TemplateReadError error;

@@ -12,6 +12,7 @@ VTTemplateMenu::VTTemplateMenu(VTTemplateStore* store, QObject* panel)
 {
     m_templateGroup->setExclusive(true);
     connect(store, &VTTemplateStore::entryAdded, this, &VTTemplateMenu::onEntryAdded);
+    connect(store, &VTTemplateStore::entryAppeared, this, &VTTemplateMenu::onEntryAppeared);
     connect(store, &VTTemplateStore::entryRemoved, this, &VTTemplateMenu::onEntryRemoved);
     connect(store, &VTTemplateStore::entryRenamed, this, &VTTemplateMenu::onEntryRenamed);
 }
@@ -71,6 +72,17 @@ void VTTemplateMenu::onEntryAdded(int entry)
     m_entries.insert(entry, added);
     m_templateGroup->addAction(added);
     m_templateMenu->addAction(added);
+}
+
+void VTTemplateMenu::onEntryAppeared(int entry)
+{
+    const QScopedValueRollback<bool> following(m_following, true);
+    if (!m_templateMenu->actions().contains(m_separatorAction))
+        m_templateMenu->addAction(m_separatorAction);
+    QAction* appeared = newEntry(m_store->entries().at(entry));
+    m_entries.insert(entry, appeared);
+    m_templateGroup->addAction(appeared);
+    m_templateMenu->addAction(appeared);
 }
 
 void VTTemplateMenu::onEntryRemoved(int entry)

@@ -34,6 +34,7 @@ public:
 
 private slots:
     void onEntryAdded(int entry);
+    void onEntryAppeared(int entry);
     void onEntryRemoved(int entry);
     void onEntryRenamed(int entry, const QString& name);
     void onEntryToggled(bool checked);
