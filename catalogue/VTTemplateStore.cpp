@@ -34,7 +34,9 @@ void VTTemplateStore::scan()
 
 void VTTemplateStore::watch()
 {
-    if (m_watcher)
+    // Without a folder there is nothing to follow (and the watcher would
+    // only warn).
+    if (m_watcher || !m_folder.exists())
         return;
     m_watcher = new QFileSystemWatcher(this);
     m_watcher->addPath(m_folder.path());
@@ -83,10 +85,10 @@ void VTTemplateStore::followFolder()
 void VTTemplateStore::followCheckedFile()
 {
     const QString path = checkedPath();
-    if (path.isEmpty())
+    if (path.isEmpty() || !m_watcher)
         return;
     // Editors and atomic writes replace the file, which ends its watch.
-    if (m_watcher && !m_watcher->files().contains(path) && QFileInfo::exists(path))
+    if (!m_watcher->files().contains(path) && QFileInfo::exists(path))
         m_watcher->addPath(path);
     const std::optional<QByteArray> seen = seenVersion(path);
     if (seen && changedSince(path, *seen))
