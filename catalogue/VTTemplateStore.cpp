@@ -48,8 +48,23 @@ void VTTemplateStore::watch()
     connect(settle, &QTimer::timeout, this, [this] { followFolder(); });
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, settle, qOverload<>(&QTimer::start));
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { followCheckedFile(); });
-    for (auto it = m_templateInfos.cbegin(); it != m_templateInfos.cend(); ++it)
-        m_watcher->addPath(it.key());
+    watchCheckedFile();
+}
+
+// The folder's watch sees files come, go and be replaced; only a change in
+// place needs a watch of the file, and only the open template's matters.
+void VTTemplateStore::watchCheckedFile()
+{
+    if (!m_watcher)
+        return;
+    const QString path = checkedPath();
+    const QStringList watched = m_watcher->files();
+    for (const QString& file : watched) {
+        if (file != path)
+            m_watcher->removePath(file);
+    }
+    if (!path.isEmpty() && !watched.contains(path) && QFileInfo::exists(path))
+        m_watcher->addPath(path);
 }
 
 void VTTemplateStore::followFolder()
@@ -69,7 +84,6 @@ void VTTemplateStore::followFolder()
         m_entries.append(name);
         m_templateFiles.insert(name, file.path);
         m_templateInfos.insert(file.path, file.header);
-        m_watcher->addPath(file.path);
         emit entryAppeared(m_entries.size() - 1);
     }
     // Only entries of this folder can go with it; an imported file lies elsewhere.
@@ -88,8 +102,7 @@ void VTTemplateStore::followCheckedFile()
     if (path.isEmpty() || !m_watcher)
         return;
     // Editors and atomic writes replace the file, which ends its watch.
-    if (!m_watcher->files().contains(path) && QFileInfo::exists(path))
-        m_watcher->addPath(path);
+    watchCheckedFile();
     const std::optional<QByteArray> seen = seenVersion(path);
     if (seen && changedSince(path, *seen))
         emit checkedTemplateChanged();
@@ -108,6 +121,7 @@ void VTTemplateStore::removeEntry(int entry)
         m_templateFiles.remove(name);
         m_templateInfos.remove(path);
     }
+    watchCheckedFile();
     emit entryRemoved(entry);
     if (wasChecked)
         emit checkedTemplateChanged();
@@ -117,6 +131,7 @@ void VTTemplateStore::check(int entry)
 {
     if (entry >= -1 && entry < m_entries.size())
         m_checked = entry;
+    watchCheckedFile();
 }
 
 void VTTemplateStore::add(const QString& name, const QString& path, const TemplateInfo& header)
@@ -125,6 +140,7 @@ void VTTemplateStore::add(const QString& name, const QString& path, const Templa
     m_checked = m_entries.size() - 1;
     m_templateFiles.insert(name, path);
     m_templateInfos.insert(path, header);
+    watchCheckedFile();
     emit entryAdded(m_checked);
 }
 
@@ -157,6 +173,7 @@ std::optional<VTTemplateStore::Entry> VTTemplateStore::removeChecked()
     m_templateInfos.remove(path);
     m_templateFiles.remove(name);
     m_dismissed.insert(path);
+    watchCheckedFile();
     emit entryRemoved(removed);
     return next;
 }

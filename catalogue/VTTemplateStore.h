@@ -127,6 +127,7 @@ private:
 
     void followFolder();
     void followCheckedFile();
+    void watchCheckedFile();
     void removeEntry(int entry);
 
     VTTemplateFolder m_folder;

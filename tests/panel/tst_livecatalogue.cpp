@@ -114,6 +114,15 @@ private slots:
         QTRY_COMPARE(topLevelTexts(b.model()), (QStringList{"0100_1[bridge]", "0100_2[new_feature]"}));
     }
 
+    void aTemplateSwitchedToFollowsAChangeInPlace()
+    {
+        const PanelAccess b(m_b.get());
+        b.templateGroup()->actions().at(1)->trigger(); // Beta
+        QCOMPARE(topLevelTexts(b.model()), QStringList{"0100_1[house]"});
+        m_folder->write("b.xml", templateXml("Beta", "wall"));
+        QTRY_COMPARE(topLevelTexts(b.model()), QStringList{"0100_1[wall]"});
+    }
+
     void aDeletedEntryStaysDeletedWhenTheFolderChanges()
     {
         auto handler = answerMessageBox("Delete");
