@@ -90,7 +90,7 @@ int main(int argc, char** argv)
 
     VTControlSymbolicMapping panel(&provider, nullptr);
     PanelAccess access(&panel);
-    access.templates()->add(QStringLiteral("Big"), QStringLiteral("/big.xml"),
+    access.addTemplate(QStringLiteral("Big"), QStringLiteral("/big.xml"),
                             TemplateInfo{QStringLiteral("Big"), QStringLiteral("Symbols")});
     VTSymbolicFeature record;
     record.code = QStringLiteral("V1");

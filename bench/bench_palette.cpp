@@ -54,7 +54,7 @@ int main(int argc, char** argv)
 
     VTControlSymbolicMapping panel(nullptr, nullptr);
     PanelAccess access(&panel);
-    access.templates()->add(QStringLiteral("Big"), QStringLiteral("/big.xml"),
+    access.addTemplate(QStringLiteral("Big"), QStringLiteral("/big.xml"),
                             TemplateInfo{QStringLiteral("Big"), QStringLiteral("Symbols")});
 
     QStandardItem* empty = featureItem(QStringLiteral("none"), 1);

@@ -126,13 +126,14 @@ DemoTour::Outcome DemoTour::run()
     const Capture forest{QStringLiteral("8101[Forest]"), QStringLiteral("8101"), QStringLiteral("VegetationArea"), 4,
                          {QPointF(570, 270), QPointF(700, 270), QPointF(700, 380), QPointF(570, 380)},
                          QPointF(635, 325), QStringList{"CODE=8101", "NAME=", "AGE="}};
-    manageTemplate(forest);
+    const QByteArray sample = manageTemplate(forest);
     handOvers = m_host.tool()->GetAttributeValuesCount();
     check(doubleClickItem(forest.item) && activatedSince(handOvers),
           QStringLiteral("double-clicking %1 activates the tool").arg(forest.item));
     drawShape(forest, false);
     checkCapture(forest);
     screenshot(QStringLiteral("06-after-manager.png"));
+    restoreSampleTemplate(sample);
 
     writeReport();
     return m_ok ? Passed : Failed;

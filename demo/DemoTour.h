@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -78,7 +79,10 @@ private:
     };
     std::vector<ModalStep> associationSteps(const Capture& capture, ManagerFindings& findings);
     std::vector<ModalStep> savingSteps(ManagerFindings& findings);
-    void manageTemplate(const Capture& capture);
+    // Returns the sample template's content as it was before the save, for
+    // restoreSampleTemplate once the tour is done with the saved one.
+    QByteArray manageTemplate(const Capture& capture);
+    void restoreSampleTemplate(const QByteArray& original);
     void checkPanelRecord(const Capture& capture);
 
     void drawShape(const Capture& capture, bool finishWithReturn);

@@ -30,6 +30,11 @@ namespace {
 const char* const kManagerClass = "VTSymbolicManager";
 const char* const kDatasetDialogClass = "VTAssociateDatasetDialog";
 const QString kLibrary = QStringLiteral("Topographic");
+
+QString sampleTemplatePath()
+{
+    return DemoHost::appFolder() + QStringLiteral("/template/symbolicmapping/Topographic.xml");
+}
 const QString kShapeFile = QStringLiteral("VegetationArea.shp");
 const QString kRenderField = QStringLiteral("CODE");
 const int kModalTimeoutMs = 10000;
@@ -184,7 +189,7 @@ std::vector<DemoTour::ModalStep> DemoTour::savingSteps(ManagerFindings& findings
     };
 }
 
-void DemoTour::manageTemplate(const Capture& capture)
+QByteArray DemoTour::manageTemplate(const Capture& capture)
 {
     auto* templateButton = m_window.panel()->findChild<QToolButton*>(QStringLiteral("toolButton"));
     const QList<QAction*> actions =
@@ -196,11 +201,9 @@ void DemoTour::manageTemplate(const Capture& capture)
     }
     check(management != nullptr, QStringLiteral("the template menu offers \"Management\""));
     if (!management)
-        return;
+        return QByteArray();
 
-    // The tour leaves the sample catalogue as it found it.
-    const QString templatePath = DemoHost::appFolder() + QStringLiteral("/template/symbolicmapping/Topographic.xml");
-    QFile original(templatePath);
+    QFile original(sampleTemplatePath());
     const QByteArray originalBytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
     original.close();
 
@@ -214,13 +217,18 @@ void DemoTour::manageTemplate(const Capture& capture)
     check(findings.startsInData, QStringLiteral("the shape-file dialog starts in the data folder"));
     check(findings.offersLibrary, QStringLiteral("the manager offers the symbol library \"%1\"").arg(kLibrary));
     checkPanelRecord(capture);
+    return originalBytes;
+}
 
-    if (!originalBytes.isEmpty()) {
-        QFile restored(templatePath);
-        check(restored.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                  && restored.write(originalBytes) == originalBytes.size(),
-              QStringLiteral("the sample template is restored"));
-    }
+// The tour leaves the sample catalogue as it found it. The panel follows the
+// folder, so this comes only once the tour is done with the saved template.
+void DemoTour::restoreSampleTemplate(const QByteArray& original)
+{
+    if (original.isEmpty())
+        return;
+    QFile restored(sampleTemplatePath());
+    check(restored.open(QIODevice::WriteOnly | QIODevice::Truncate) && restored.write(original) == original.size(),
+          QStringLiteral("the sample template is restored"));
 }
 
 // After the save the panel has reread the file: its record of the class

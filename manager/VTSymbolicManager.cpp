@@ -2,8 +2,8 @@
 #include "ui_VTSymbolicManagerBase.h"
 
 #include "VTApplication.h"
-#include "VTControlSymbolicMapping.h"
 #include "VTLogging.h"
+#include "VTTemplateStore.h"
 #include "VTTemplateXml.h"
 
 #include <QFontMetrics>
@@ -30,10 +30,12 @@ QSettings hostSettings() { return QSettings(VTApplication::vtgisSettingsFilePath
 
 } // namespace
 
-VTSymbolicManager::VTSymbolicManager(const QString& templatePath, QWidget* parent)
+VTSymbolicManager::VTSymbolicManager(VTTemplateStore* store, VTMapInfoProvider* provider, const QString& templatePath,
+                                     QWidget* parent)
     : QDialog(parent, Qt::WindowFlags()),
       ui(new Ui::VTSymbolicManagerBase),
-      m_panel(qobject_cast<VTControlSymbolicMapping*>(parent)),
+      m_store(store),
+      m_provider(provider),
       m_templatePath(templatePath)
 {
     ui->setupUi(this);
@@ -153,13 +155,30 @@ void VTSymbolicManager::showFeature(const QModelIndex& index)
         loadFeatureSettings(item);
 }
 
+void VTSymbolicManager::preselect(const QString& text)
+{
+    const QList<QStandardItem*> matches = m_model->findItems(text, Qt::MatchFixedString | Qt::MatchRecursive, 0);
+    if (matches.isEmpty())
+        return;
+    const QModelIndex start = matches.first()->index();
+    ui->treeView->setCurrentIndex(start);
+    showFeature(start);
+}
+
+void VTSymbolicManager::preselectFirst()
+{
+    const QModelIndex start = m_model->index(0, 0);
+    ui->treeView->setCurrentIndex(start);
+    showFeature(start);
+}
+
 void VTSymbolicManager::loadTemplate()
 {
-    if (!m_panel)
+    if (!m_store)
         return;
     ui->treeView->setUniformRowHeights(true);
     TemplateReadError error;
-    const TemplateInfo info = m_panel->readXml(m_model, m_templatePath, true, &error);
+    const TemplateInfo info = m_store->read(m_model, m_templatePath, true, &error, &m_openedVersion);
     if (info.name.isEmpty())
         qCWarning(vtcsmLog).noquote() << QStringLiteral("Template manager opens %1 without a template name: %2")
                                              .arg(logPath(m_templatePath), error.toString());

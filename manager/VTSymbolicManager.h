@@ -4,6 +4,7 @@
 #include "VTCheckStatePropagation.h"
 #include "VTSymbolicField.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QList>
 #include <QModelIndex>
@@ -12,8 +13,9 @@
 class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
-class VTControlSymbolicMapping;
+class VTMapInfoProvider;
 class VTSymbolicFeature;
+class VTTemplateStore;
 
 namespace Ui {
 class VTSymbolicManagerBase;
@@ -25,26 +27,40 @@ QList<QStandardItem*> collectCheckedItems(QStandardItemModel* model);
 
 /// Modal dialog that edits one template in a model of its own: the feature
 /// class tree, each class's settings, the template's name and symbol library.
-/// Only saving changes anything outside it.
+/// Only saving changes anything outside it: the template catalogue it is
+/// handed, which the panel follows.
 class VTSymbolicManager : public QDialog
 {
     Q_OBJECT
-    friend class VTControlSymbolicMapping;
     friend struct VTSymbolicManagerTestAccess;
 
 public:
-    /// parent should be the panel; with any other parent the dialog opens
-    /// empty and the commands that need the panel do nothing.
-    VTSymbolicManager(const QString& templatePath, QWidget* parent);
+    /// Edits the template at templatePath of the catalogue store. Without a
+    /// store the dialog opens empty and the commands that need one do
+    /// nothing. provider, which may be null, gives the map for the dataset
+    /// command; neither is owned.
+    VTSymbolicManager(VTTemplateStore* store, VTMapInfoProvider* provider, const QString& templatePath,
+                      QWidget* parent);
     ~VTSymbolicManager() override;
 
     QTreeView* getTreeView() const;
     /// Fills the settings tables from the node at index, when there is one.
     void showFeature(const QModelIndex& index);
+    /// Makes the first node whose text equals text, ignoring case, at any
+    /// level, current and shows it; nothing when there is none.
+    void preselect(const QString& text);
+    /// Makes the first top-level node current and shows it.
+    void preselectFirst();
 
     /// Remembers the dialog's size and the split between tree and settings
     /// for the next opening.
     void done(int result) override;
+
+signals:
+    /// The template could not be written to file on Ok's save; reason says why.
+    void templateNotSaved(const QString& templateName, const QString& file, const QString& reason);
+    /// The template could not be exported to file; reason says why.
+    void templateNotExported(const QString& templateName, const QString& file, const QString& reason);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -101,14 +117,23 @@ private:
     // user wanted them saved and they were not (a blank template name or a
     // file that could not be written, warned either way).
     bool saveIfWanted(const QString& title);
-    void updateOpenTemplate(const TemplateInfo& saved);
+    // Refuses to write over a file someone changed since it was opened here,
+    // and offers to reload it or to save the edits elsewhere.
+    bool changedElsewhere(const QString& path, const QByteArray& openedVersion);
+    void offerReloadOrSaveAs(const QString& title, const QString& path);
+    void reloadTemplate();
     void warnNameEmpty(const QString& title);
     void warnNotWritten(const QString& title, const QString& path);
 
     Ui::VTSymbolicManagerBase* ui;
     QStandardItemModel* m_model = nullptr;
-    VTControlSymbolicMapping* m_panel = nullptr;
+    VTTemplateStore* m_store = nullptr;
+    VTMapInfoProvider* m_provider = nullptr;
     QString m_templatePath;
+    // What the template's file held when the manager opened, imported,
+    // saved or exported it: a save over anything else would lose a
+    // colleague's work.
+    QByteArray m_openedVersion;
     QString m_symbolDb;
     bool m_modified = false;
     bool m_sized = false;

@@ -1,7 +1,7 @@
 #include "VTSymbolicManager.h"
 
 #include "VTAssociateDatasetDialog.h"
-#include "VTControlSymbolicMapping.h"
+#include "VTTemplateStore.h"
 #include "VTDatasetName.h"
 #include "VTLogging.h"
 #include "VTSymbolicFeature.h"
@@ -78,7 +78,7 @@ QList<QStandardItem*> collectCheckedItems(QStandardItemModel* model)
 
 void VTSymbolicManager::onDataset()
 {
-    GXMap* map = m_panel && m_panel->m_mapInfoProvider ? m_panel->m_mapInfoProvider->getMap() : nullptr;
+    GXMap* map = m_provider ? m_provider->getMap() : nullptr;
     if (!map) {
         qCWarning(vtcsmLog) << "Associate dataset does nothing: the host has no current map";
         return;
@@ -133,7 +133,7 @@ void VTSymbolicManager::associateNodes(const QList<QStandardItem*>& nodes, const
         setFeatureOf(item, feature);
         // Group nodes and top-level nodes keep the icons the tree gave them.
         if (item->parent() && !item->hasChildren())
-            item->setIcon(m_panel->m_geometryIcons.value(association.type));
+            item->setIcon(m_store ? m_store->geometryIcon(association.type) : QIcon());
     }
 }
 

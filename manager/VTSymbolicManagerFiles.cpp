@@ -2,15 +2,15 @@
 #include "ui_VTSymbolicManagerBase.h"
 
 #include "VTApplication.h"
-#include "VTControlSymbolicMapping.h"
 #include "VTLogging.h"
-#include "VTTemplateRegistry.h"
+#include "VTTemplateStore.h"
 #include "VTTemplateXml.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStandardItem>
@@ -59,10 +59,64 @@ bool VTSymbolicManager::saveIfWanted(const QString& title)
         warnNameEmpty(title);
         return false;
     }
+    if (changedElsewhere(m_templatePath, m_openedVersion)) {
+        offerReloadOrSaveAs(title, m_templatePath);
+        return false;
+    }
     if (saveTemplate())
         return true;
     warnNotWritten(title, m_templatePath);
     return false;
+}
+
+bool VTSymbolicManager::changedElsewhere(const QString& path, const QByteArray& openedVersion)
+{
+    if (!m_store || !VTTemplateStore::changedSince(path, openedVersion))
+        return false;
+    qCWarning(vtcsmLog).noquote() << QStringLiteral("Template not written to %1: the file changed since it was opened")
+                                         .arg(logPath(path));
+    return true;
+}
+
+void VTSymbolicManager::offerReloadOrSaveAs(const QString& title, const QString& path)
+{
+    QMessageBox box(QMessageBox::Warning, title,
+                    tr("The template in %1 was changed by someone else since it was opened here, so it is not "
+                       "overwritten. Your edits stay in this dialog.")
+                            .arg(QDir::toNativeSeparators(path))
+                        + QLatin1Char('\n') + VTTemplateStore::lastChangeOf(path),
+                    QMessageBox::NoButton, this);
+    // Only the file being edited can be reloaded into the dialog.
+    QPushButton* reload =
+        path == m_templatePath ? box.addButton(tr("Reload"), QMessageBox::DestructiveRole) : nullptr;
+    QPushButton* saveAs = box.addButton(tr("Save as..."), QMessageBox::AcceptRole);
+    box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    box.exec();
+    if (reload && box.clickedButton() == reload)
+        reloadTemplate();
+    else if (box.clickedButton() == saveAs)
+        onExportTemplate();
+}
+
+// Reloading gives up the edits for what the file holds now, as the user chose.
+void VTSymbolicManager::reloadTemplate()
+{
+    QByteArray version;
+    TemplateReadError error;
+    const TemplateInfo info = m_store->read(m_model, m_templatePath, true, &error, &version);
+    if (info.name.isEmpty()) {
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Template manager cannot reload %1: %2").arg(logPath(m_templatePath), error.toString());
+        return;
+    }
+    m_openedVersion = version;
+    {
+        const QSignalBlocker blocker(ui->lineEdit);
+        ui->lineEdit->setText(info.name);
+    }
+    m_symbolDb = info.symbolDb;
+    m_modified = false;
+    preselectFirst();
 }
 
 void VTSymbolicManager::warnNameEmpty(const QString& title)
@@ -88,43 +142,31 @@ TemplateInfo VTSymbolicManager::editedInfo() const
 bool VTSymbolicManager::saveTemplate()
 {
     const TemplateInfo info = editedInfo();
-    QString error = QStringLiteral("the manager was not opened by the panel");
-    // The panel follows the file only once the file really holds the edit;
-    // otherwise its tree and menu would disagree with the disk.
-    if (!m_panel || !m_panel->writeXml(m_model, info, m_templatePath, &error)) {
+    QString error = QStringLiteral("the manager was opened without a template catalogue");
+    // The catalogue, and the panel through it, follows the file only once
+    // the file really holds the edit.
+    if (!m_store || !m_store->save(m_model, info, m_templatePath, m_openedVersion, &error)) {
         qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" not saved to %2: %3")
                                              .arg(info.name, logPath(m_templatePath), error);
-        if (m_panel)
-            emit m_panel->failed(VTControlSymbolicMapping::Failure::TemplateNotSaved, info.name, m_templatePath,
-                                 error);
+        emit templateNotSaved(info.name, m_templatePath, error);
         return false;
     }
-    updateOpenTemplate(info);
+    m_openedVersion = VTTemplateStore::versionOf(m_templatePath);
     return true;
-}
-
-void VTSymbolicManager::updateOpenTemplate(const TemplateInfo& saved)
-{
-    VTTemplateRegistry* templates = m_panel->m_templates;
-    templates->setHeader(m_templatePath, saved);
-    if (templates->checkedPath() != m_templatePath)
-        return;
-    m_panel->readXml(m_panel->m_model, m_templatePath, false);
-    templates->renameChecked(saved.name);
 }
 
 void VTSymbolicManager::onNewTemplate()
 {
     if (!saveIfWanted(tr("New template")))
         return;
-    const QString folderPath = VTControlSymbolicMapping::templateFolder();
-    if (!QDir(folderPath).exists())
+    if (!m_store || !m_store->folder().exists())
         return;
-    const QString name = VTControlSymbolicMapping::newTemplateName(folderPath);
+    const QString name = m_store->folder().newTemplateName();
 
     m_model->removeRows(0, m_model->rowCount());
     onNewRootNode();
-    m_templatePath = folderPath + QLatin1Char('/') + name + QStringLiteral(".xml");
+    m_templatePath = m_store->folder().filePath(name);
+    m_openedVersion = VTTemplateStore::versionOf(m_templatePath);
     m_symbolDb.clear();
     const QSignalBlocker blocker(ui->lineEdit);
     ui->lineEdit->setText(name);
@@ -140,11 +182,12 @@ void VTSymbolicManager::onImportTemplate()
     const QString start = settings.value(OpenTemplateKey).toString();
     const QString file = QFileDialog::getOpenFileName(this, tr("Import template"), start, TemplateFilter, nullptr,
                                                       QFileDialog::DontUseNativeDialog);
-    if (file.isEmpty() || !m_panel)
+    if (file.isEmpty() || !m_store)
         return;
 
     TemplateReadError error;
-    const TemplateInfo info = m_panel->readXml(m_model, file, true, &error);
+    QByteArray version;
+    const TemplateInfo info = m_store->read(m_model, file, true, &error, &version);
     if (info.name.isEmpty()) {
         qCWarning(vtcsmLog).noquote()
             << QStringLiteral("Template manager's import of %1 refused: %2").arg(logPath(file), error.toString());
@@ -155,6 +198,7 @@ void VTSymbolicManager::onImportTemplate()
         ui->lineEdit->setText(info.name);
     }
     m_templatePath = file;
+    m_openedVersion = version;
     m_symbolDb = info.symbolDb;
     // Cell edits go to the current node, so the node the tables show has to
     // be current; otherwise what the user types never reaches the template.
@@ -178,15 +222,26 @@ void VTSymbolicManager::onExportTemplate()
         return;
     }
 
+    // Over the file being edited, or over a template the catalogue read,
+    // the file must still hold what was read.
+    std::optional<QByteArray> seen;
+    if (file == m_templatePath)
+        seen = m_openedVersion;
+    else if (m_store)
+        seen = m_store->seenVersion(file);
+    if (seen && changedElsewhere(file, *seen)) {
+        offerReloadOrSaveAs(tr("Export template"), file);
+        return;
+    }
+
     const TemplateInfo info = editedInfo();
-    QString error = QStringLiteral("the manager was not opened by the panel");
+    QString error = QStringLiteral("the manager was opened without a template catalogue");
     // Only a file that holds the template may become the one the manager
     // edits and be reported as exported.
-    if (!m_panel || !m_panel->writeXml(m_model, info, file, &error)) {
+    if (!m_store || !m_store->write(m_model, info, file, &error)) {
         qCWarning(vtcsmLog).noquote()
             << QStringLiteral("Template \"%1\" not exported to %2: %3").arg(info.name, logPath(file), error);
-        if (m_panel)
-            emit m_panel->failed(VTControlSymbolicMapping::Failure::TemplateNotExported, info.name, file, error);
+        emit templateNotExported(info.name, file, error);
         warnNotWritten(tr("Export template"), file);
         return;
     }
@@ -194,6 +249,7 @@ void VTSymbolicManager::onExportTemplate()
     settings.setValue(ExportTemplateKey, QFileInfo(file).absoluteFilePath());
     m_modified = false;
     m_templatePath = file;
+    m_openedVersion = VTTemplateStore::versionOf(file);
     QMessageBox::information(this, tr("Export template"), tr("The template exported successfully."),
                              QMessageBox::Close);
 }

@@ -29,7 +29,7 @@ QTableWidgetItem* valueCell(const QString& text)
     return cell;
 }
 
-// Without the panel the fixed cells are never made, so every access to them
+// Without a catalogue the fixed cells are never made, so every access to them
 // has to cope with their absence.
 void setCellText(QTableWidget* table, int row, int column, const QString& text)
 {

@@ -3,7 +3,8 @@
 
 #include "VTApplication.h"
 #include "VTFeatureFinder.h"
-#include "VTTemplateRegistry.h"
+#include "VTTemplateMenu.h"
+#include "VTTemplateStore.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -95,8 +96,12 @@ void VTControlSymbolicMapping::initUi()
     ui->treeView->setModel(m_model);
     m_finder = new VTFeatureFinder(m_model, this);
     connectPaletteToTree();
-    m_templates = new VTTemplateRegistry(this);
-    scanTemplateFolder();
+    // The host knows where its users may keep templates: beside a private
+    // application, or in the user's profile of an installed one.
+    m_store = new VTTemplateStore(VTApplication::symbolicMappingTemplateFolder(), m_geometryIcons, this);
+    m_store->scan();
+    m_store->watch();
+    m_templates = new VTTemplateMenu(m_store, this);
 }
 
 void VTControlSymbolicMapping::setupConnections()
@@ -108,4 +113,6 @@ void VTControlSymbolicMapping::setupConnections()
     connect(ui->lineEdit, SIGNAL(textChanged(QString)), this, SLOT(resetFindPos()));
     connect(ui->treeView->selectionModel(), SIGNAL(currentChanged(QModelIndex, QModelIndex)), this,
             SLOT(onCurrentChanged(QModelIndex, QModelIndex)));
+    connect(m_store, &VTTemplateStore::checkedTemplateSaved, this, [this] { reopenSavedTemplate(); });
+    connect(m_store, &VTTemplateStore::checkedTemplateChanged, this, [this] { followOpenTemplate(); });
 }

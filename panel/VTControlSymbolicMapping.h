@@ -22,10 +22,9 @@ class QStandardItemModel;
 class VTFeatureFinder;
 class VTMapCanvas;
 class VTMapInfoProvider;
-struct TemplateReadError;
 class VTSymbolicFeature;
-class VTSymbolicManager;
-class VTTemplateRegistry;
+class VTTemplateMenu;
+class VTTemplateStore;
 
 namespace VTObjects {
 class GXCoordinateSystem;
@@ -54,7 +53,6 @@ class VTControlSymbolicMappingBase;
 class VTCONTROLSYMBOLICMAPPING_EXPORT VTControlSymbolicMapping : public QDockWidget
 {
     Q_OBJECT
-    friend class VTSymbolicManager;
 
 public:
     /// Builds the panel and opens the template whose name sorts first.
@@ -110,19 +108,11 @@ private:
     void initUi();
     void setupConnections();
 
-    // Template folder and menu.
-    static QString templateFolder();
-    void scanTemplateFolder();
+    // Template catalogue and menu.
     void createTemplatesMenu();
     void openTemplate(const QString& name, const QString& path);
-    static QString newTemplateName(const QString& folder);
-
-    // Template files. error, when not null, receives why a file gave no
-    // usable header or was not written.
-    TemplateInfo readXml(QStandardItemModel* model, const QString& path, bool checkable,
-                         TemplateReadError* error = nullptr);
-    bool writeXml(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
-                  QString* error = nullptr);
+    void reopenSavedTemplate();
+    void followOpenTemplate();
 
     // Symbol palette and mapping.
     QString openSymbolDbName() const;
@@ -149,6 +139,7 @@ private:
     VTMapInfoProvider* m_mapInfoProvider;
     QMap<int, QIcon> m_geometryIcons;
     QStandardItemModel* m_model = nullptr;
-    VTTemplateRegistry* m_templates = nullptr;
+    VTTemplateStore* m_store = nullptr;
+    VTTemplateMenu* m_templates = nullptr;
     VTFeatureFinder* m_finder = nullptr;
 };

@@ -2,36 +2,34 @@
 #include "ui_VTControlSymbolicMappingBase.h"
 
 #include "VTSymbolicManager.h"
-#include "VTTemplateRegistry.h"
+#include "VTTemplateStore.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
-#include <QStandardItem>
-#include <QStandardItemModel>
 #include <QTreeView>
 
 void VTControlSymbolicMapping::onManagementTemplate()
 {
-    const QString path = m_templates->checkedPath();
+    const QString path = m_store->checkedPath();
     if (path.isEmpty())
         return;
 
-    VTSymbolicManager manager(path, this);
+    VTSymbolicManager manager(m_store, m_mapInfoProvider, path, this);
+    // The host hears of the manager's failures from the panel it knows.
+    connect(&manager, &VTSymbolicManager::templateNotSaved, this,
+            [this](const QString& name, const QString& file, const QString& reason) {
+                emit failed(Failure::TemplateNotSaved, name, file, reason);
+            });
+    connect(&manager, &VTSymbolicManager::templateNotExported, this,
+            [this](const QString& name, const QString& file, const QString& reason) {
+                emit failed(Failure::TemplateNotExported, name, file, reason);
+            });
     const QModelIndex current = ui->treeView->currentIndex();
-    if (current.isValid()) {
-        const QList<QStandardItem*> matches = manager.m_model->findItems(
-            current.data(Qt::DisplayRole).toString(), Qt::MatchFixedString | Qt::MatchRecursive, 0);
-        if (!matches.isEmpty()) {
-            const QModelIndex start = matches.first()->index();
-            manager.getTreeView()->setCurrentIndex(start);
-            manager.showFeature(start);
-        }
-    } else {
-        const QModelIndex start = manager.m_model->index(0, 0);
-        manager.getTreeView()->setCurrentIndex(start);
-        manager.showFeature(start);
-    }
+    if (current.isValid())
+        manager.preselect(current.data(Qt::DisplayRole).toString());
+    else
+        manager.preselectFirst();
     manager.exec();
 }
 

@@ -4,7 +4,7 @@
 #include "VTLogging.h"
 #include "VTStyleButton.h"
 #include "VTSymbolicFeature.h"
-#include "VTTemplateRegistry.h"
+#include "VTTemplateStore.h"
 
 #include "GXStyle.h"
 
@@ -45,7 +45,7 @@ void collectGroupItems(QStandardItem* item, QList<QStandardItem*>& items)
 
 } // namespace
 
-QString VTControlSymbolicMapping::openSymbolDbName() const { return m_templates->checkedHeader().symbolDb; }
+QString VTControlSymbolicMapping::openSymbolDbName() const { return m_store->checkedHeader().symbolDb; }
 
 GXRefPtr<GXStyleDB> VTControlSymbolicMapping::findSymbolLibrary(const QString& name)
 {

@@ -4,9 +4,9 @@
 #include "VTApplication.h"
 #include "VTConfirmDeletion.h"
 #include "VTLogging.h"
-#include "VTNumbering.h"
 #include "VTSymbolicFeature.h"
-#include "VTTemplateRegistry.h"
+#include "VTTemplateMenu.h"
+#include "VTTemplateStore.h"
 #include "VTTemplateXml.h"
 
 #include <QAction>
@@ -19,41 +19,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
-
-namespace {
-
-const QString NewTemplateStem = QStringLiteral("new_template");
-
-bool isXmlFile(const QFileInfo& entry) { return entry.suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0; }
-
-} // namespace
-
-// The host knows where its users may keep templates: beside a private
-// application, or in the user's profile of an installed one.
-QString VTControlSymbolicMapping::templateFolder() { return VTApplication::symbolicMappingTemplateFolder(); }
-
-void VTControlSymbolicMapping::scanTemplateFolder()
-{
-    const QDir folder(templateFolder());
-    if (!folder.exists())
-        return;
-    // Folders, pipes and devices named like templates are listed too, so that
-    // the reader's refusal names them in the log.
-    const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        if (!isXmlFile(entry))
-            continue;
-        const QString path = entry.absoluteFilePath();
-        TemplateReadError error;
-        const TemplateInfo info = readTemplateHeader(path, &error);
-        if (info.name.isEmpty()) {
-            qCWarning(vtcsmLog).noquote()
-                << QStringLiteral("Template folder scan skips %1: %2").arg(logPath(path), error.toString());
-            continue;
-        }
-        m_templates->enterFound(path, info);
-    }
-}
 
 void VTControlSymbolicMapping::createTemplatesMenu()
 {
@@ -83,46 +48,39 @@ void VTControlSymbolicMapping::onTemplateTriggered(QAction* action)
 {
     if (!action)
         return;
-    openTemplate(action->text(), m_templates->pathOf(action));
+    m_store->check(m_templates->indexOf(action));
+    openTemplate(action->text(), m_store->pathOf(action->text()));
+}
+
+void VTControlSymbolicMapping::reopenSavedTemplate() { m_store->read(m_model, m_store->checkedPath(), false); }
+
+// A colleague changed the open template, or took it out of the folder: the
+// tree shows what the catalogue holds now.
+void VTControlSymbolicMapping::followOpenTemplate()
+{
+    const QString path = m_store->checkedPath();
+    if (path.isEmpty())
+        m_model->removeRows(0, m_model->rowCount());
+    else
+        openTemplate(m_store->entries().at(m_store->checkedEntry()), path);
+    removePalette();
 }
 
 void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& path)
 {
     TemplateReadError error;
-    if (readXml(m_model, path, false, &error).name.isEmpty())
+    if (m_store->read(m_model, path, false, &error).name.isEmpty())
         qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" does not open from %2: %3")
                                              .arg(name, logPath(path), error.toString());
 }
 
-QString VTControlSymbolicMapping::newTemplateName(const QString& folder)
-{
-    QStringList baseNames;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files);
-    for (const QFileInfo& entry : entries) {
-        if (isXmlFile(entry))
-            baseNames << entry.baseName();
-    }
-    qint64 number = nextNumber(NewTemplateStem, baseNames);
-
-    // The numbering looks at file names only; a name it proposes may still
-    // be taken by something the rule does not count (another suffix case, a
-    // folder, a link), and that must never be overwritten.
-    auto taken = [&folder](qint64 n) {
-        const QFileInfo target(folder + QLatin1Char('/') + NewTemplateStem + QString::number(n) + QStringLiteral(".xml"));
-        return target.exists() || target.isSymLink();
-    };
-    while (taken(number))
-        ++number;
-    return NewTemplateStem + QString::number(number);
-}
-
 void VTControlSymbolicMapping::onNewTemplate()
 {
-    const QString folder = templateFolder();
-    if (!QDir(folder).exists())
+    const VTTemplateFolder& folder = m_store->folder();
+    if (!folder.exists())
         return;
 
-    const QString name = newTemplateName(folder);
+    const QString name = folder.newTemplateName();
 
     VTSymbolicFeature feature;
     feature.code = QStringLiteral("0100_1");
@@ -134,11 +92,11 @@ void VTControlSymbolicMapping::onNewTemplate()
     // tree keeps the template it showed and no entry names a missing file.
     QStandardItemModel draft(0, 1);
     draft.appendRow(item);
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".xml");
+    const QString path = folder.filePath(name);
     TemplateInfo info;
     info.name = name;
     QString error;
-    if (!writeXml(&draft, info, path, &error)) {
+    if (!m_store->write(&draft, info, path, &error)) {
         qCWarning(vtcsmLog).noquote() << QStringLiteral("New template not saved to %1: %2").arg(logPath(path), error);
         emit failed(Failure::NewTemplateNotSaved, name, path, error);
         QMessageBox box(QMessageBox::Warning, tr("New template"),
@@ -151,7 +109,7 @@ void VTControlSymbolicMapping::onNewTemplate()
 
     m_model->removeRows(0, m_model->rowCount());
     m_model->appendRow(draft.takeRow(0));
-    m_templates->add(name, path, info);
+    m_store->add(name, path, info);
 
     ui->treeView->setCurrentIndex(item->index());
 }
@@ -165,7 +123,7 @@ void VTControlSymbolicMapping::onImportTemplate()
     if (path.isEmpty())
         return;
 
-    if (m_templates->listsFile(path)) {
+    if (m_store->listsFile(path)) {
         QMessageBox box(QMessageBox::Information, tr("Import template"), tr("The template already exits."),
                         QMessageBox::Close, this);
         box.button(QMessageBox::Close)->setText(tr("Close"));
@@ -174,19 +132,19 @@ void VTControlSymbolicMapping::onImportTemplate()
     }
 
     TemplateReadError error;
-    const TemplateInfo info = readXml(m_model, path, false, &error);
+    const TemplateInfo info = m_store->read(m_model, path, false, &error);
     if (info.name.isEmpty()) {
         qCWarning(vtcsmLog).noquote()
             << QStringLiteral("Import of %1 refused: %2").arg(logPath(path), error.toString());
         return;
     }
 
-    m_templates->add(m_templates->freeName(info.name), path, info);
+    m_store->add(m_store->freeName(info.name), path, info);
 }
 
 void VTControlSymbolicMapping::onDeleteTemplate()
 {
-    if (m_templates->checkedPath().isEmpty())
+    if (m_store->checkedPath().isEmpty())
         return;
     if (!confirmDeletion(this, tr("Delete template"),
                          tr("The template cannot be restored after deletion.") + QLatin1Char('\n')
@@ -195,7 +153,7 @@ void VTControlSymbolicMapping::onDeleteTemplate()
         return;
 
     // The entry added last opens in place of the deleted one.
-    const std::optional<VTTemplateRegistry::Entry> next = m_templates->removeChecked();
+    const std::optional<VTTemplateStore::Entry> next = m_store->removeChecked();
     if (next)
         openTemplate(next->name, next->path);
     else

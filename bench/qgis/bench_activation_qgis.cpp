@@ -299,7 +299,7 @@ Session::~Session()
 void Session::addClass()
 {
     PanelAccess access(m_panel.get());
-    access.templates()->add(kDataset, QStringLiteral("/big.xml"), TemplateInfo{kDataset, QStringLiteral("Symbols")});
+    access.addTemplate(kDataset, QStringLiteral("/big.xml"), TemplateInfo{kDataset, QStringLiteral("Symbols")});
     VTSymbolicFeature record;
     record.code = QStringLiteral("V1");
     record.name = QStringLiteral("Class");

@@ -207,6 +207,18 @@
         <source>Dataset</source>
         <translation>Datensatz</translation>
     </message>
+    <message>
+        <source>The template in %1 was changed by someone else since it was opened here, so it is not overwritten. Your edits stay in this dialog.</source>
+        <translation>Die Vorlage in %1 wurde von jemand anderem geändert, seit sie hier geöffnet wurde, und wird daher nicht überschrieben. Ihre Änderungen bleiben in diesem Dialog.</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <source>Save as...</source>
+        <translation>Speichern unter...</translation>
+    </message>
 </context>
 <context>
     <name>VTSymbolicManagerBase</name>
@@ -285,6 +297,21 @@
     <message>
         <source>Export template</source>
         <translation>Vorlage exportieren</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateStore</name>
+    <message>
+        <source>The file has been removed.</source>
+        <translation>Die Datei wurde entfernt.</translation>
+    </message>
+    <message>
+        <source>Last changed %1.</source>
+        <translation>Zuletzt geändert %1.</translation>
+    </message>
+    <message>
+        <source>Last changed %1 by %2.</source>
+        <translation>Zuletzt geändert %1 von %2.</translation>
     </message>
 </context>
 </TS>

@@ -207,6 +207,18 @@
         <source>Dataset</source>
         <translation>数据集</translation>
     </message>
+    <message>
+        <source>The template in %1 was changed by someone else since it was opened here, so it is not overwritten. Your edits stay in this dialog.</source>
+        <translation>%1 中的模板在此处打开后已被他人修改，因此不会被覆盖。您的编辑仍保留在此对话框中。</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>重新加载</translation>
+    </message>
+    <message>
+        <source>Save as...</source>
+        <translation>另存为...</translation>
+    </message>
 </context>
 <context>
     <name>VTSymbolicManagerBase</name>
@@ -285,6 +297,21 @@
     <message>
         <source>Export template</source>
         <translation>导出模板</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateStore</name>
+    <message>
+        <source>The file has been removed.</source>
+        <translation>该文件已被删除。</translation>
+    </message>
+    <message>
+        <source>Last changed %1.</source>
+        <translation>最后修改于 %1。</translation>
+    </message>
+    <message>
+        <source>Last changed %1 by %2.</source>
+        <translation>最后修改于 %1，修改者 %2。</translation>
     </message>
 </context>
 </TS>

@@ -243,7 +243,7 @@ void tst_Association::init()
     QDir(testsupport::TemplateFolder::path()).removeRecursively();
     m_host = std::make_unique<TestHost>();
     m_panel = std::make_unique<VTControlSymbolicMapping>(m_host.get(), nullptr);
-    m_manager = std::make_unique<VTSymbolicManager>(QString(), m_panel.get());
+    m_manager = std::make_unique<PanelManager>(QString(), m_panel.get(), m_host.get());
     m_access = std::make_unique<VTSymbolicManagerTestAccess>(m_manager.get());
 
     GXRefPtr<GXFeatureLayer> memory =
@@ -710,7 +710,7 @@ void tst_Association::associatedClassIsCapturedIntoAfterSaveAndReopen()
     QCOMPARE(panel.model()->rowCount(), 1);
 
     {
-        VTSymbolicManager manager(path, m_panel.get());
+        PanelManager manager(path, m_panel.get(), m_host.get());
         VTSymbolicManagerTestAccess access(&manager);
         QStandardItem* highway = access.node({0, 0});
         QVERIFY(highway);

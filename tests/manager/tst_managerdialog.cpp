@@ -109,7 +109,7 @@ private slots:
         QFETCH(QString, objectName);
         QFETCH(QString, property);
         QFETCH(QVariant, expected);
-        VTSymbolicManager manager(writeTemplate(roadsTemplate), m_panel.get());
+        PanelManager manager(writeTemplate(roadsTemplate), m_panel.get());
         QObject* object = objectName.isEmpty() ? &manager : manager.findChild<QObject*>(objectName);
         QVERIFY2(object, qPrintable(objectName));
         QVariant actual = object->property(qPrintable(property));
@@ -120,7 +120,7 @@ private slots:
 
     void sizePoliciesAndFontsAreFixed()
     {
-        VTSymbolicManager manager(writeTemplate(roadsTemplate), m_panel.get());
+        PanelManager manager(writeTemplate(roadsTemplate), m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
         auto policy = [&](const QString& name) { return access.widget<QWidget>(name)->sizePolicy(); };
         QCOMPARE(policy("toolbar").horizontalPolicy(), QSizePolicy::Minimum);
@@ -150,7 +150,7 @@ private slots:
 
     void toolbarHoldsTheNineActionsWithSeparators()
     {
-        VTSymbolicManager manager(writeTemplate(roadsTemplate), m_panel.get());
+        PanelManager manager(writeTemplate(roadsTemplate), m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
         const QStringList names{"actionNew_root_node", "actionNew_child_node", "actionInsert_node",
                                 "actionDelete_node",   "",                     "actionUp",
@@ -178,7 +178,7 @@ private slots:
     // 822 x 527, so the user can give the dialog more.
     void dialogCanBeResizedAndHasNoHelpButton()
     {
-        VTSymbolicManager manager(writeTemplate(roadsTemplate), m_panel.get());
+        PanelManager manager(writeTemplate(roadsTemplate), m_panel.get());
         QCOMPARE(manager.size(), QSize(822, 527));
         QVERIFY(manager.minimumSize().width() < manager.maximumSize().width());
         QVERIFY(manager.minimumSize().height() < manager.maximumSize().height());
@@ -191,9 +191,9 @@ private slots:
     void openingReadsTheTemplateIntoCheckableNodes()
     {
         const QString path = writeTemplate(roadsTemplate);
-        VTSymbolicManager manager(path, m_panel.get());
+        PanelManager manager(path, m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
-        QCOMPARE(access.panel(), m_panel.get());
+        QCOMPARE(access.store(), PanelAccess(m_panel.get()).store());
         QCOMPARE(access.templatePath(), path);
         QCOMPARE(access.lineEdit()->text(), QString("Roads"));
         QCOMPARE(access.symbolDb(), QString("RoadSymbols"));
@@ -221,7 +221,7 @@ private slots:
 
     void openingDoesNotMarkModifiedAndOkClosesWithoutPrompt()
     {
-        VTSymbolicManager manager(writeTemplate(roadsTemplate), m_panel.get());
+        PanelManager manager(writeTemplate(roadsTemplate), m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
         QVERIFY(!access.modified());
         // The panel preselects a node before running the dialog; that is not an edit either.
@@ -253,7 +253,7 @@ private slots:
     void cancelAndCloseButtonReject()
     {
         QFETCH(bool, useCloseButton);
-        VTSymbolicManager manager(writeTemplate(roadsTemplate), m_panel.get());
+        PanelManager manager(writeTemplate(roadsTemplate), m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
         ModalHandler answer([&](QWidget*) {
             if (useCloseButton)
@@ -275,7 +275,7 @@ private slots:
     void sectionButtonCollapsesAndExpandsItsTable()
     {
         QFETCH(QString, section);
-        VTSymbolicManager manager(writeTemplate(roadsTemplate), m_panel.get());
+        PanelManager manager(writeTemplate(roadsTemplate), m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
         access.select(access.node({0, 0}));
         manager.show();
@@ -297,7 +297,7 @@ private slots:
 
     void sectionButtonsAreIndependent()
     {
-        VTSymbolicManager manager(writeTemplate(roadsTemplate), m_panel.get());
+        PanelManager manager(writeTemplate(roadsTemplate), m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
         manager.show();
         QVERIFY(QTest::qWaitForWindowExposed(&manager));
@@ -310,7 +310,7 @@ private slots:
 
     void templateWithoutNameShowsThePlaceholder()
     {
-        VTSymbolicManager manager(writeTemplate(R"(<template symbolDb="Lib"><feature code="1" name="a"/></template>)"),
+        PanelManager manager(writeTemplate(R"(<template symbolDb="Lib"><feature code="1" name="a"/></template>)"),
                                   m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
         QVERIFY(access.lineEdit()->text().isEmpty());
@@ -334,7 +334,7 @@ private slots:
         QFETCH(bool, exists);
         const QString path = exists ? writeTemplate(content) : m_files.filePath("missing.xml");
         ModalHandler watch([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }, 200);
-        VTSymbolicManager manager(path, m_panel.get());
+        PanelManager manager(path, m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
         QTest::qWait(250);
         QVERIFY(!watch.handled());
@@ -347,12 +347,12 @@ private slots:
         QCOMPARE(access.featureTable()->item(0, 0)->text(), QString("Feature name"));
     }
 
-    void parentThatIsNotThePanelOpensEmpty()
+    void managerWithoutCatalogueOpensEmpty()
     {
         QWidget host;
-        VTSymbolicManager manager(writeTemplate(roadsTemplate), &host);
+        VTSymbolicManager manager(nullptr, nullptr, writeTemplate(roadsTemplate), &host);
         VTSymbolicManagerTestAccess access(&manager);
-        QCOMPARE(access.panel(), nullptr);
+        QCOMPARE(access.store(), nullptr);
         QCOMPARE(access.model()->rowCount(), 0);
         QVERIFY(access.lineEdit()->text().isEmpty());
         QVERIFY(access.symbolDb().isEmpty());
@@ -375,7 +375,7 @@ private slots:
 
     void showFeatureIgnoresIndexesOfOtherModels()
     {
-        VTSymbolicManager manager(writeTemplate(roadsTemplate), m_panel.get());
+        PanelManager manager(writeTemplate(roadsTemplate), m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
         QStandardItemModel other;
         auto* stranger = new QStandardItem("9[stranger]");

@@ -139,7 +139,7 @@ private slots:
         VTControlSymbolicMapping::installTranslator(QLocale(language));
         testsupport::HostEnvironment env;
         VTControlSymbolicMapping panel(nullptr, nullptr);
-        VTSymbolicManager manager(m_dir.filePath(QStringLiteral("Topographic.xml")), &panel);
+        PanelManager manager(m_dir.filePath(QStringLiteral("Topographic.xml")), &panel);
         VTSymbolicManagerTestAccess access(&manager);
         access.select(access.node({0, 0}));
         manager.show();
@@ -165,7 +165,7 @@ private slots:
         VTControlSymbolicMapping::installTranslator(QLocale(language));
         testsupport::HostEnvironment env;
         VTControlSymbolicMapping panel(nullptr, nullptr);
-        VTSymbolicManager manager(QStringLiteral(VT_SAMPLE_CATALOGUE), &panel);
+        PanelManager manager(QStringLiteral(VT_SAMPLE_CATALOGUE), &panel);
         VTSymbolicManagerTestAccess access(&manager);
         QVERIFY(access.treeView()->model()->rowCount() > 1);
         manager.show();
@@ -185,7 +185,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("Topographic.xml"));
         QList<int> split;
         {
-            VTSymbolicManager manager(path, &panel);
+            PanelManager manager(path, &panel);
             manager.show();
             QVERIFY(QTest::qWaitForWindowExposed(&manager));
             manager.resize(1000, 640);
@@ -197,7 +197,7 @@ private slots:
             manager.findChild<QPushButton*>(QStringLiteral("pushButton_cancel"))->click();
             QVERIFY(!manager.isVisible());
         }
-        VTSymbolicManager manager(path, &panel);
+        PanelManager manager(path, &panel);
         manager.show();
         QVERIFY(QTest::qWaitForWindowExposed(&manager));
         QCOMPARE(manager.size(), QSize(1000, 640));

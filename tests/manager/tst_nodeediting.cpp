@@ -71,7 +71,7 @@ void tst_NodeEditing::init()
     m_environment = std::make_unique<HostEnvironment>();
     m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
     // A file that does not exist opens the manager on an empty tree.
-    m_manager = new VTSymbolicManager(m_environment->dir() + "/none.xml", m_panel.get());
+    m_manager = new PanelManager(m_environment->dir() + "/none.xml", m_panel.get());
     m_tree = m_manager->findChild<QTreeView*>("treeView");
     QVERIFY(m_tree);
     m_model = qobject_cast<QStandardItemModel*>(m_tree->model());
@@ -506,7 +506,7 @@ void tst_NodeEditing::checkBoxesOfALoadedTemplateStayConsistent()
         <feature code="0100_1_2" name="b"><fields/></feature>
     </feature>
 </template>)");
-    auto* manager = new VTSymbolicManager(path, m_panel.get());
+    auto* manager = new PanelManager(path, m_panel.get());
     VTSymbolicManagerTestAccess access(manager);
     QStandardItem* group = access.node({0});
     QVERIFY(group);

@@ -88,7 +88,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(roadsTemplate);
         file.close();
-        m_manager = std::make_unique<VTSymbolicManager>(path, m_panel.get());
+        m_manager = std::make_unique<PanelManager>(path, m_panel.get());
         m_access = std::make_unique<VTSymbolicManagerTestAccess>(m_manager.get());
         QCOMPARE(m_access->model()->rowCount(), 2);
         m_manager->show();
@@ -132,7 +132,7 @@ private slots:
         QFETCH(QString, code);
         LabelTranslator translator({{"Feature name", name}, {"Feature code", code}});
         QCoreApplication::installTranslator(&translator);
-        VTSymbolicManager manager(m_files.filePath("roads.xml"), m_panel.get());
+        PanelManager manager(m_files.filePath("roads.xml"), m_panel.get());
         QCoreApplication::removeTranslator(&translator);
         manager.show();
         QVERIFY(QTest::qWaitForWindowExposed(&manager));

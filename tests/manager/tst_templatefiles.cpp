@@ -154,6 +154,23 @@ ModalScript::Step chooseFile(const QString& path, SeenFileDialog* seen = nullptr
     };
 }
 
+// Like chooseFile, for a file that exists: the dialog's question whether to
+// replace it comes from within its accept, so accept runs only after this
+// step, and the script's next step answers the question.
+ModalScript::Step chooseExistingFile(const QString& path)
+{
+    return [path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!edit) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+            return;
+        }
+        edit->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    };
+}
+
 } // namespace
 
 class tst_TemplateFiles : public QObject
@@ -188,6 +205,10 @@ private slots:
     void failedSaveOnOkKeepsTheDialogAndThePanel();
     void failedSaveBeforeNewOrImportKeepsTheEdits_data();
     void failedSaveBeforeNewOrImportKeepsTheEdits();
+    void savingOverAFileChangedSinceOpeningIsRefusedAndKeepsTheEdits();
+    void reloadAfterARefusalShowsTheFileAsItIsNow();
+    void saveAsAfterARefusalWritesTheEditsElsewhere();
+    void exportOverTheChangedFileIsRefused();
 
 private:
     VTSymbolicManager* openManager(const QString& path);
@@ -234,7 +255,7 @@ void tst_TemplateFiles::cleanup()
 
 VTSymbolicManager* tst_TemplateFiles::openManager(const QString& path)
 {
-    m_manager = new VTSymbolicManager(path, m_panel.get());
+    m_manager = new PanelManager(path, m_panel.get());
     m_manager->show();
     return m_manager;
 }
@@ -744,15 +765,13 @@ void tst_TemplateFiles::failedExportWarnsAndKeepsPathAndModified()
 
     SeenBox seen;
     ModalScript script({chooseFile(plain + "/out"), pressButton("Close", &seen)});
-    QSignalSpy failed(m_panel.get(), &VTControlSymbolicMapping::failed);
+    QSignalSpy failed(m_manager, &VTSymbolicManager::templateNotExported);
     trigger("actionExport_template");
     QCOMPARE(script.answered(), 2);
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed[0][0].value<VTControlSymbolicMapping::Failure>(),
-             VTControlSymbolicMapping::Failure::TemplateNotExported);
-    QCOMPARE(failed[0][1].toString(), QString("Alpha"));
-    QCOMPARE(failed[0][2].toString(), target);
-    QVERIFY(!failed[0][3].toString().isEmpty());
+    QCOMPARE(failed[0][0].toString(), QString("Alpha"));
+    QCOMPARE(failed[0][1].toString(), target);
+    QVERIFY(!failed[0][2].toString().isEmpty());
     QCOMPARE(seen.title, QString("Export template"));
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QVERIFY2(seen.text.contains(QDir::toNativeSeparators(target)), qPrintable(seen.text));
@@ -775,15 +794,13 @@ void tst_TemplateFiles::failedSaveOnOkKeepsTheDialogAndThePanel()
 
     SeenBox seen;
     ModalScript script({pressButton("&Yes"), pressButton("Close", &seen)});
-    QSignalSpy failed(m_panel.get(), &VTControlSymbolicMapping::failed);
+    QSignalSpy failed(m_manager, &VTSymbolicManager::templateNotSaved);
     click("pushButton_ok");
     QCOMPARE(script.answered(), 2);
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed[0][0].value<VTControlSymbolicMapping::Failure>(),
-             VTControlSymbolicMapping::Failure::TemplateNotSaved);
-    QCOMPARE(failed[0][1].toString(), QString("Roads"));
-    QCOMPARE(failed[0][2].toString(), m_alphaPath);
-    QVERIFY(!failed[0][3].toString().isEmpty());
+    QCOMPARE(failed[0][0].toString(), QString("Roads"));
+    QCOMPARE(failed[0][1].toString(), m_alphaPath);
+    QVERIFY(!failed[0][2].toString().isEmpty());
     QCOMPARE(seen.title, QString("Save template"));
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QVERIFY2(seen.text.contains(QDir::toNativeSeparators(m_alphaPath)), qPrintable(seen.text));
@@ -840,6 +857,108 @@ void tst_TemplateFiles::failedSaveBeforeNewOrImportKeepsTheEdits()
     QCOMPARE(nameEdit()->text(), QString("Roads"));
     QCOMPARE(topLevelTexts(managerModel()),
              QStringList({"0100_1[road]", "0100_2[river]", "0100_3[new_feature]"}));
+}
+
+namespace {
+
+// What a colleague's save leaves in the file behind the manager's back.
+const QByteArray ColleaguesAlpha = templateXml("Alpha", "DbA", {"bridge"});
+
+} // namespace
+
+// A colleague saves the template while the manager has it open.
+static void colleagueSaves(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ColleaguesAlpha);
+}
+
+void tst_TemplateFiles::savingOverAFileChangedSinceOpeningIsRefusedAndKeepsTheEdits()
+{
+    openManager(m_alphaPath);
+    nameEdit()->setText("Roads");
+    trigger("actionNew_root_node");
+    colleagueSaves(m_alphaPath);
+
+    SeenBox refusal;
+    ModalScript script({pressButton("&Yes"), pressButton("Cancel", &refusal)});
+    click("pushButton_ok");
+    QCOMPARE(script.answered(), 2);
+    QCOMPARE(refusal.title, QString("Save template"));
+    QCOMPARE(refusal.icon, QMessageBox::Warning);
+    QVERIFY2(refusal.text.contains("changed by someone else"), qPrintable(refusal.text));
+    QVERIFY2(refusal.text.contains(QDir::toNativeSeparators(m_alphaPath)), qPrintable(refusal.text));
+    QVERIFY2(refusal.text.contains("Last changed"), qPrintable(refusal.text));
+    QCOMPARE(refusal.buttons.size(), 3);
+    QVERIFY(refusal.buttons.contains("Reload"));
+    QVERIFY(refusal.buttons.contains("Save as..."));
+
+    QVERIFY(m_manager->isVisible());
+    QCOMPARE(contentOf(m_alphaPath), ColleaguesAlpha);
+    QCOMPARE(nameEdit()->text(), QString("Roads"));
+    QCOMPARE(topLevelTexts(managerModel()), QStringList({"0100_1[road]", "0100_2[river]", "0100_3[new_feature]"}));
+    QVERIFY(VTSymbolicManagerTestAccess(m_manager).modified());
+    QCOMPARE(PanelAccess(m_panel.get()).templateGroup()->checkedAction()->text(), QString("Alpha"));
+}
+
+void tst_TemplateFiles::reloadAfterARefusalShowsTheFileAsItIsNow()
+{
+    openManager(m_alphaPath);
+    trigger("actionNew_root_node");
+    colleagueSaves(m_alphaPath);
+
+    {
+        ModalScript script({pressButton("&Yes"), pressButton("Reload")});
+        click("pushButton_ok");
+        QCOMPARE(script.answered(), 2);
+    }
+    QVERIFY(m_manager->isVisible());
+    QCOMPARE(topLevelTexts(managerModel()), QStringList({"0100_1[bridge]"}));
+    QVERIFY(!VTSymbolicManagerTestAccess(m_manager).modified());
+
+    // What was reloaded is what the file holds, so an edit saves again.
+    trigger("actionNew_root_node");
+    ModalScript again({pressButton("&Yes")});
+    click("pushButton_ok");
+    QCOMPARE(again.answered(), 1);
+    QVERIFY(!m_manager->isVisible());
+    QStandardItemModel reread;
+    readTemplateFile(&reread, m_alphaPath, false, {});
+    QCOMPARE(topLevelTexts(&reread), QStringList({"0100_1[bridge]", "0100_2[new_feature]"}));
+}
+
+void tst_TemplateFiles::saveAsAfterARefusalWritesTheEditsElsewhere()
+{
+    openManager(m_alphaPath);
+    trigger("actionNew_root_node");
+    colleagueSaves(m_alphaPath);
+    const QString elsewhere = m_environment->dir() + "/mine.xml";
+
+    ModalScript script({pressButton("&Yes"), pressButton("Save as..."), chooseFile(elsewhere), pressButton("Close")});
+    click("pushButton_ok");
+    QCOMPARE(script.answered(), 4);
+    QCOMPARE(contentOf(m_alphaPath), ColleaguesAlpha);
+    QStandardItemModel reread;
+    readTemplateFile(&reread, elsewhere, false, {});
+    QCOMPARE(topLevelTexts(&reread), QStringList({"0100_1[road]", "0100_2[river]", "0100_3[new_feature]"}));
+    QCOMPARE(VTSymbolicManagerTestAccess(m_manager).templatePath(), elsewhere);
+}
+
+void tst_TemplateFiles::exportOverTheChangedFileIsRefused()
+{
+    openManager(m_alphaPath);
+    trigger("actionNew_root_node");
+    colleagueSaves(m_alphaPath);
+
+    SeenBox refusal;
+    // The file dialog asks first whether to replace the existing file.
+    ModalScript script({chooseExistingFile(m_alphaPath), pressButton("&Yes"), pressButton("Cancel", &refusal)});
+    trigger("actionExport_template");
+    QCOMPARE(script.answered(), 3);
+    QCOMPARE(refusal.title, QString("Export template"));
+    QCOMPARE(contentOf(m_alphaPath), ColleaguesAlpha);
+    QVERIFY(VTSymbolicManagerTestAccess(m_manager).modified());
 }
 
 QTEST_MAIN(tst_TemplateFiles)

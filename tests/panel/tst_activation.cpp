@@ -676,7 +676,7 @@ private:
 
     void openTemplate(const QString& symbolDb, bool checked = true)
     {
-        QAction* entry = access().templates()->add("Roads", "/templates/roads.xml", TemplateInfo{"Roads", symbolDb});
+        QAction* entry = access().addTemplate("Roads", "/templates/roads.xml", TemplateInfo{"Roads", symbolDb});
         entry->setChecked(checked);
     }
 

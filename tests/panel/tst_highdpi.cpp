@@ -175,7 +175,7 @@ private slots:
         VTControlSymbolicMapping panel(m_host.get(), nullptr);
         QStandardItemModel* tree = PanelAccess(&panel).model();
         const QStandardItem* group = tree->item(0);
-        VTSymbolicManager manager(testsupport::TemplateFolder::path() + "/Roads.xml", &panel);
+        PanelManager manager(testsupport::TemplateFolder::path() + "/Roads.xml", &panel);
         VTSymbolicManagerTestAccess access(&manager);
         const QList<std::tuple<QIcon, QString, int>> shown{
             {panel.findChild<QToolButton*>("toolButton")->icon(), ":/icon/template.png", 24},

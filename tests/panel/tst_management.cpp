@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
@@ -182,6 +183,25 @@ private slots:
         QVERIFY(m_panel->findChildren<VTSymbolicManager*>().isEmpty());
     }
 
+    // A host connects to the panel only; what the manager fails to write
+    // reaches it there, with its kind.
+    void managersFailuresReachThePanelsHost()
+    {
+        QSignalSpy failed(m_panel.get(), &VTControlSymbolicMapping::failed);
+        const SeenManager seen = runManagement(nullptr, [](VTSymbolicManager* manager) {
+            emit manager->templateNotSaved("Roads", "/no/roads.xml", "disk full");
+            emit manager->templateNotExported("Roads", "/no/out.xml", "no folder");
+        });
+        QVERIFY(seen.opened);
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(failed[0][0].value<VTControlSymbolicMapping::Failure>(),
+                 VTControlSymbolicMapping::Failure::TemplateNotSaved);
+        QCOMPARE(failed[0].mid(1), (QVariantList{"Roads", "/no/roads.xml", "disk full"}));
+        QCOMPARE(failed[1][0].value<VTControlSymbolicMapping::Failure>(),
+                 VTControlSymbolicMapping::Failure::TemplateNotExported);
+        QCOMPARE(failed[1].mid(1), (QVariantList{"Roads", "/no/out.xml", "no folder"}));
+    }
+
     void currentClassMissingFromTheFilePreselectsNothing()
     {
         QStandardItem* water = access().model()->item(2);
@@ -208,7 +228,7 @@ private slots:
             checked->setChecked(false);
             QCOMPARE(access().templateGroup()->checkedAction(), nullptr);
         } else {
-            access().templates()->add("Orphan", QString(), TemplateInfo{"Orphan", QString()});
+            access().addTemplate("Orphan", QString(), TemplateInfo{"Orphan", QString()});
         }
         const SeenManager seen = runManagement(nullptr);
         QVERIFY(!seen.opened);
@@ -311,7 +331,8 @@ private:
 
     // Runs `trigger` (by default the template menu's "Management" entry) and
     // records what the manager showed, then cancels it.
-    SeenManager runManagement(const std::function<void()>& trigger)
+    SeenManager runManagement(const std::function<void()>& trigger,
+                              const std::function<void(VTSymbolicManager*)>& inside = {})
     {
         SeenManager seen;
         ModalHandler look([&](QWidget* modal) {
@@ -327,6 +348,8 @@ private:
             seen.current = manager->getTreeView()->currentIndex().data().toString();
             seen.featureName = manage.featureTable()->item(0, 1)->text();
             seen.modified = manage.modified();
+            if (inside)
+                inside(manager);
             QTest::mouseClick(manage.cancelButton(), Qt::LeftButton);
         }, 1000);
         if (trigger)

@@ -319,7 +319,7 @@ private:
 
     void openTemplate(const QString& symbolDb, bool checked = true)
     {
-        QAction* entry = PanelAccess(m_panel.get()).templates()->add("Roads", "/templates/roads.xml",
+        QAction* entry = PanelAccess(m_panel.get()).addTemplate("Roads", "/templates/roads.xml",
                                                                       TemplateInfo{"Roads", symbolDb});
         entry->setChecked(checked);
     }

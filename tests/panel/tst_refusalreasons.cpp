@@ -217,7 +217,7 @@ QString tst_RefusalReasons::importIntoManager(const QString& fileName, const QBy
     file.close();
     const QString opened = m_folder->write("Open.xml", "<template name=\"Open\"/>");
     makePanel();
-    VTSymbolicManager manager(opened, m_panel.get());
+    PanelManager manager(opened, m_panel.get());
     m_script->files << path;
     manager.findChild<QAction*>("actionImport_template")->trigger();
     return native(path);
@@ -272,7 +272,7 @@ QString tst_RefusalReasons::saveFromManager(const QString& path)
 {
     const QString opened = m_folder->write("Open.xml", "<template name=\"Open\"><feature code=\"a\" name=\"A\"/></template>");
     makePanel();
-    VTSymbolicManager manager(opened, m_panel.get());
+    PanelManager manager(opened, m_panel.get());
     VTSymbolicManagerTestAccess access(&manager);
     access.templatePath() = path;
     access.select(access.node({0}));

@@ -140,7 +140,7 @@ private:
         VTControlSymbolicMapping panel(m_host.get(), nullptr);
         addTexts(texts, QStringLiteral("panel/"), &panel);
 
-        VTSymbolicManager manager(TemplateFolder::path() + "/Roads.xml", &panel);
+        PanelManager manager(TemplateFolder::path() + "/Roads.xml", &panel);
         VTSymbolicManagerTestAccess access(&manager);
         access.select(access.node({0, 0}));
         addTexts(texts, QStringLiteral("manager/"), &manager);
@@ -233,7 +233,7 @@ void tst_Translations::confirmationsSpeakTheLanguage()
         VTControlSymbolicMapping panel(m_host.get(), nullptr);
         if (box == "template")
             return confirmation([&] { panel.findChild<QToolButton*>("toolButton")->menu()->actions().at(2)->trigger(); });
-        VTSymbolicManager manager(TemplateFolder::path() + "/Roads.xml", &panel);
+        PanelManager manager(TemplateFolder::path() + "/Roads.xml", &panel);
         VTSymbolicManagerTestAccess access(&manager);
         access.select(access.node({0}));
         return confirmation([&] { access.action("actionDelete_node")->trigger(); });

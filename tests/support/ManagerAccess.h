@@ -1,7 +1,9 @@
 #pragma once
 
+#include "PanelAccess.h"
 #include "VTControlSymbolicMapping.h"
 #include "VTSymbolicManager.h"
+#include "VTTemplateStore.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -16,6 +18,17 @@
 
 #include <initializer_list>
 
+/// The template manager on a panel's catalogue, as the panel's Management
+/// command opens it.
+class PanelManager : public VTSymbolicManager
+{
+public:
+    PanelManager(const QString& templatePath, VTControlSymbolicMapping* panel, VTMapInfoProvider* provider = nullptr)
+        : VTSymbolicManager(PanelAccess(panel).store(), provider, templatePath, panel)
+    {
+    }
+};
+
 /// Lets tests read and drive the template manager's private state and
 /// operations. Form widgets are looked up by object name, so tests need not
 /// see the generated form header.
@@ -25,7 +38,7 @@ struct VTSymbolicManagerTestAccess
     VTSymbolicManager* m;
 
     QStandardItemModel*& model() const { return m->m_model; }
-    VTControlSymbolicMapping* panel() const { return m->m_panel; }
+    VTTemplateStore* store() const { return m->m_store; }
     QString& templatePath() const { return m->m_templatePath; }
     QString& symbolDb() const { return m->m_symbolDb; }
     bool& modified() const { return m->m_modified; }

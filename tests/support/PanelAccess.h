@@ -2,7 +2,8 @@
 
 #include "VTControlSymbolicMapping.h"
 #include "VTFeatureFinder.h"
-#include "VTTemplateRegistry.h"
+#include "VTTemplateMenu.h"
+#include "VTTemplateStore.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -25,11 +26,18 @@ struct PanelAccess
     QStandardItemModel* model() const { return part<QStandardItemModel>(); }
     QMenu* templateMenu() const { return p->findChild<QToolButton*>(QStringLiteral("toolButton"))->menu(); }
 
-    VTTemplateRegistry* templates() const { return part<VTTemplateRegistry>(); }
+    VTTemplateStore* store() const { return part<VTTemplateStore>(); }
+    VTTemplateMenu* templates() const { return part<VTTemplateMenu>(); }
     QAction* separatorAction() const { return templates()->separatorAction(); }
     QActionGroup* templateGroup() const { return templates()->templateGroup(); }
-    const QMap<QString, QString>& templateFiles() const { return templates()->templateFiles(); }
-    const QMap<QString, TemplateInfo>& templateInfos() const { return templates()->templateInfos(); }
+    const QMap<QString, QString>& templateFiles() const { return store()->templateFiles(); }
+    const QMap<QString, TemplateInfo>& templateInfos() const { return store()->templateInfos(); }
+    /// Lists a template in the catalogue as Import does; returns its menu entry.
+    QAction* addTemplate(const QString& name, const QString& path, const TemplateInfo& header) const
+    {
+        store()->add(name, path, header);
+        return templateGroup()->checkedAction();
+    }
 
     VTFeatureFinder* finder() const { return part<VTFeatureFinder>(); }
     const QList<QStandardItem*>& findResults() const { return finder()->findResults(); }

@@ -1,0 +1,106 @@
+#include "VTTemplateMenu.h"
+
+#include "VTTemplateStore.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QScopedValueRollback>
+
+VTTemplateMenu::VTTemplateMenu(VTTemplateStore* store, QObject* panel)
+    : QObject(panel), m_store(store), m_templateGroup(new QActionGroup(panel))
+{
+    m_templateGroup->setExclusive(true);
+    connect(store, &VTTemplateStore::entryAdded, this, &VTTemplateMenu::onEntryAdded);
+    connect(store, &VTTemplateStore::entryAppeared, this, &VTTemplateMenu::onEntryAppeared);
+    connect(store, &VTTemplateStore::entryRemoved, this, &VTTemplateMenu::onEntryRemoved);
+    connect(store, &VTTemplateStore::entryRenamed, this, &VTTemplateMenu::onEntryRenamed);
+}
+
+QAction* VTTemplateMenu::fillMenu(QMenu* menu)
+{
+    const QScopedValueRollback<bool> following(m_following, true);
+    m_templateMenu = menu;
+    m_separatorAction = new QAction(menu);
+    m_separatorAction->setSeparator(true);
+    if (!m_store->entries().isEmpty())
+        menu->addAction(m_separatorAction);
+
+    for (const QString& name : m_store->entries()) {
+        QAction* entry = newEntry(name);
+        m_entries.append(entry);
+        m_templateGroup->addAction(entry);
+        menu->addAction(entry);
+    }
+    QAction* checked = m_entries.value(m_store->checkedEntry());
+    if (checked)
+        checked->setChecked(true);
+    return checked;
+}
+
+QAction* VTTemplateMenu::newEntry(const QString& name)
+{
+    auto* entry = new QAction(name, m_templateMenu);
+    entry->setObjectName(name);
+    entry->setCheckable(true);
+    connect(entry, &QAction::toggled, this, &VTTemplateMenu::onEntryToggled);
+    return entry;
+}
+
+void VTTemplateMenu::onEntryToggled(bool checked)
+{
+    const int entry = indexOf(qobject_cast<QAction*>(sender()));
+    if (m_following || entry < 0)
+        return;
+    // An exclusive group unchecks the old entry once the new one is its
+    // checked action, so only an entry unchecked on its own leaves none.
+    if (checked)
+        m_store->check(entry);
+    else if (!m_templateGroup->checkedAction())
+        m_store->check(-1);
+}
+
+void VTTemplateMenu::onEntryAdded(int entry)
+{
+    const QScopedValueRollback<bool> following(m_following, true);
+    QAction* added = newEntry(m_store->entries().at(entry));
+    added->setChecked(true);
+    if (QAction* checked = m_templateGroup->checkedAction())
+        checked->setChecked(false);
+    else
+        m_templateMenu->addAction(m_separatorAction);
+    m_entries.insert(entry, added);
+    m_templateGroup->addAction(added);
+    m_templateMenu->addAction(added);
+}
+
+void VTTemplateMenu::onEntryAppeared(int entry)
+{
+    const QScopedValueRollback<bool> following(m_following, true);
+    if (!m_templateMenu->actions().contains(m_separatorAction))
+        m_templateMenu->addAction(m_separatorAction);
+    QAction* appeared = newEntry(m_store->entries().at(entry));
+    m_entries.insert(entry, appeared);
+    m_templateGroup->addAction(appeared);
+    m_templateMenu->addAction(appeared);
+}
+
+void VTTemplateMenu::onEntryRemoved(int entry)
+{
+    const QScopedValueRollback<bool> following(m_following, true);
+    QAction* removed = m_entries.takeAt(entry);
+    m_templateGroup->removeAction(removed);
+    if (QAction* next = m_entries.value(m_store->checkedEntry()))
+        next->setChecked(true);
+    m_templateMenu->removeAction(removed);
+    if (m_store->templateFiles().isEmpty())
+        m_templateMenu->removeAction(m_separatorAction);
+}
+
+void VTTemplateMenu::onEntryRenamed(int entry, const QString& name)
+{
+    const QScopedValueRollback<bool> following(m_following, true);
+    QAction* renamed = m_entries.at(entry);
+    renamed->setText(name);
+    renamed->setObjectName(name);
+}

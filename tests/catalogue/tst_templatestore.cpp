@@ -1,0 +1,89 @@
+#include "VTTemplateStore.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(content);
+    return path;
+}
+
+QByteArray templateXml(const QByteArray& name, const QByteArray& feature)
+{
+    return "<template name=\"" + name + "\" symbolDb=\"Lib\"><feature code=\"0100_1\" name=\"" + feature
+           + "\"/></template>\n";
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The catalogue without any widget: what a panel and a manager rely on.
+class tst_TemplateStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_roads = writeFile(m_dir.filePath("b.xml"), templateXml("Roads", "road"));
+        m_rivers = writeFile(m_dir.filePath("a.xml"), templateXml("Rivers", "river"));
+    }
+
+    void scanListsTheFolderByNameWithTheFirstOpen()
+    {
+        VTTemplateStore store(m_dir.path(), {});
+        store.scan();
+        QCOMPARE(store.entries(), (QStringList{"Rivers", "Roads"}));
+        QCOMPARE(store.checkedEntry(), 0);
+        QCOMPARE(store.checkedPath(), m_rivers);
+        QCOMPARE(store.checkedHeader().symbolDb, QString("Lib"));
+    }
+
+    void saveRefusesAFileChangedSinceItWasOpened()
+    {
+        VTTemplateStore store(m_dir.path(), {});
+        store.scan();
+        QSignalSpy reopened(&store, &VTTemplateStore::checkedTemplateSaved);
+        QStandardItemModel model;
+        QByteArray opened;
+        QCOMPARE(store.read(&model, m_rivers, false, nullptr, &opened).name, QString("Rivers"));
+
+        const QByteArray colleagues = templateXml("Rivers", "canal");
+        writeFile(m_rivers, colleagues);
+        QString error;
+        QVERIFY(!store.save(&model, TemplateInfo{"Rivers", "Lib"}, m_rivers, opened, &error));
+        QVERIFY2(error.contains("changed"), qPrintable(error));
+        QCOMPARE(contentOf(m_rivers), colleagues);
+        QCOMPARE(reopened.count(), 0);
+
+        // Read again, the same edit goes through and the open template's views hear of it.
+        store.read(&model, m_rivers, false, nullptr, &opened);
+        QVERIFY(store.save(&model, TemplateInfo{"Canals", "Lib"}, m_rivers, opened, &error));
+        QCOMPARE(reopened.count(), 1);
+        QCOMPARE(store.entries(), (QStringList{"Canals", "Roads"}));
+        QCOMPARE(store.seenVersion(m_rivers), std::optional<QByteArray>(VTTemplateStore::versionOf(m_rivers)));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_roads;
+    QString m_rivers;
+};
+
+QTEST_MAIN(tst_TemplateStore)
+#include "tst_templatestore.moc"

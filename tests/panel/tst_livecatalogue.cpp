@@ -1,0 +1,147 @@
+#include "ManagerAccess.h"
+#include "PanelAccess.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using testsupport::answerMessageBox;
+using testsupport::HostEnvironment;
+using testsupport::TemplateFolder;
+
+namespace {
+
+QByteArray templateXml(const QByteArray& name, const QByteArray& feature)
+{
+    return "<template name=\"" + name + "\" symbolDb=\"\"><feature code=\"0100_1\" name=\"" + feature
+           + "\" type=\"1\"/></template>\n";
+}
+
+QStringList entryTexts(const PanelAccess& panel)
+{
+    QStringList texts;
+    for (const QAction* entry : panel.templateGroup()->actions())
+        texts << entry->text();
+    return texts;
+}
+
+QStringList topLevelTexts(const QStandardItemModel* model)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->item(row)->text();
+    return texts;
+}
+
+QAction* command(VTControlSymbolicMapping* panel, const QString& text)
+{
+    for (QAction* action : panel->findChild<QToolButton*>("toolButton")->menu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Two operators' panels on one shared template folder: each follows what the
+// other, or anyone else, does to the folder, without a restart.
+class tst_LiveCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<HostEnvironment>();
+        m_folder = std::make_unique<TemplateFolder>();
+        m_alpha = m_folder->write("a.xml", templateXml("Alpha", "road"));
+        m_beta = m_folder->write("b.xml", templateXml("Beta", "house"));
+        m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        m_b = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+    }
+    void cleanup()
+    {
+        m_a.reset();
+        m_b.reset();
+        m_folder.reset();
+        m_env.reset();
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    void aNewTemplateOfOnePanelAppearsInTheOther()
+    {
+        command(m_a.get(), "New")->trigger();
+        const PanelAccess b(m_b.get());
+        QTRY_COMPARE(entryTexts(b), (QStringList{"Alpha", "Beta", "new_template1"}));
+        QCOMPARE(b.templateGroup()->checkedAction()->text(), QString("Alpha"));
+        QCOMPARE(b.templateFiles().value("new_template1"), TemplateFolder::path() + "/new_template1.xml");
+    }
+
+    void aTemplateGoneFromTheFolderLeavesTheMenu()
+    {
+        const PanelAccess b(m_b.get());
+        b.templateGroup()->actions().at(1)->trigger(); // Beta
+        QVERIFY(QFile::remove(m_beta));
+        QTRY_COMPARE(entryTexts(b), QStringList{"Alpha"});
+        QCOMPARE(b.templateGroup()->checkedAction()->text(), QString("Alpha"));
+        QCOMPARE(topLevelTexts(b.model()), QStringList{"0100_1[road]"});
+    }
+
+    void theOpenTemplateFollowsAColleaguesSave()
+    {
+        const PanelAccess b(m_b.get());
+        QSaveFile file(m_alpha);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(templateXml("Alpha", "bridge"));
+        QVERIFY(file.commit());
+        QTRY_COMPARE(topLevelTexts(b.model()), QStringList{"0100_1[bridge]"});
+
+        // The manager of the other panel saves; this one follows again.
+        {
+            PanelManager manager(m_alpha, m_a.get());
+            VTSymbolicManagerTestAccess(&manager).onNewRootNode();
+            QVERIFY(VTSymbolicManagerTestAccess(&manager).saveTemplate());
+        }
+        QTRY_COMPARE(topLevelTexts(b.model()), (QStringList{"0100_1[bridge]", "0100_2[new_feature]"}));
+    }
+
+    void aTemplateSwitchedToFollowsAChangeInPlace()
+    {
+        const PanelAccess b(m_b.get());
+        b.templateGroup()->actions().at(1)->trigger(); // Beta
+        QCOMPARE(topLevelTexts(b.model()), QStringList{"0100_1[house]"});
+        m_folder->write("b.xml", templateXml("Beta", "wall"));
+        QTRY_COMPARE(topLevelTexts(b.model()), QStringList{"0100_1[wall]"});
+    }
+
+    void aDeletedEntryStaysDeletedWhenTheFolderChanges()
+    {
+        auto handler = answerMessageBox("Delete");
+        command(m_b.get(), "Delete")->trigger(); // Alpha; its file stays
+        QVERIFY(handler->handled());
+        const PanelAccess b(m_b.get());
+        QCOMPARE(entryTexts(b), QStringList{"Beta"});
+        m_folder->write("c.xml", templateXml("Gamma", "tree"));
+        QTRY_COMPARE(entryTexts(b), (QStringList{"Beta", "Gamma"}));
+    }
+
+private:
+    std::unique_ptr<HostEnvironment> m_env;
+    std::unique_ptr<TemplateFolder> m_folder;
+    std::unique_ptr<VTControlSymbolicMapping> m_a;
+    std::unique_ptr<VTControlSymbolicMapping> m_b;
+    QString m_alpha;
+    QString m_beta;
+};
+
+QTEST_MAIN(tst_LiveCatalogue)
+#include "tst_livecatalogue.moc"
