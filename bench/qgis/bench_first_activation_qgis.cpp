@@ -166,8 +166,8 @@ int PgCluster::statementsOnTable() const
 
 // ---------------------------------------------------------------------------
 
-/// The host's own wrapper of a QGIS layer, counting the searches made
-/// through it.
+/// The host's own wrapper of a QGIS layer, counting the reads asked of it:
+/// searches and questions for distinct values.
 class CountingLayer : public GXQgisFeatureLayer
 {
 public:
@@ -176,6 +176,11 @@ public:
     {
         ++reads;
         return GXQgisFeatureLayer::Search(filter);
+    }
+    bool GetDistinctValues(const GXString& fieldName, std::vector<GXString>& values) const override
+    {
+        ++reads;
+        return GXQgisFeatureLayer::GetDistinctValues(fieldName, values);
     }
     mutable int reads = 0;
 };
@@ -397,9 +402,9 @@ void printLayers(const std::vector<LayerFigures>& all, int features, int runs)
                     f.uniqueValues.wallMs, f.activation.wallMs, f.activation.wallMs / f.uniqueValues.wallMs,
                     f.firstMs, f.categories, f.uniqueValues.cpuMs, f.activation.cpuMs);
     std::printf("\nrepeated activation, median of %d runs\n", kRepeatRuns);
-    std::printf("store       repeat ms  host searches  server statements on the table\n");
+    std::printf("store       repeat ms  host reads  server statements on the table\n");
     for (const LayerFigures& f : all)
-        std::printf("%-10s  %9.3f  %13d  %30s\n", qPrintable(f.store), f.repeatMs, f.repeatReads,
+        std::printf("%-10s  %9.3f  %10d  %30s\n", qPrintable(f.store), f.repeatMs, f.repeatReads,
                     f.repeatStatements < 0 ? "-" : qPrintable(QString::number(f.repeatStatements)));
 }
 

@@ -11,6 +11,7 @@
 #include <qgssinglesymbolrenderer.h>
 #include <qgsstyle.h>
 #include <qgssymbol.h>
+#include <qgssymbollayerutils.h>
 #include <qgsvectordataprovider.h>
 #include <qgsvectorlayer.h>
 
@@ -72,6 +73,24 @@ QgsRendererCategory qgsCategoryOf(const GXCategoryRenderItem& item)
     QgsSymbol* symbol = style && style->symbol() ? style->symbol()->clone() : nullptr;
     return QgsRendererCategory(value == kOtherValues ? QVariant(QString()) : QVariant(value), symbol,
                                item.GetLabel().toQString());
+}
+
+// One value per distinct trimmed text, as the host's cursor would give it;
+// text values stand trimmed so that they sort as they will be shown.
+QVariantList representativesOf(const QSet<QVariant>& unique)
+{
+    QVariantList result;
+    QSet<QString> seen;
+    for (const QVariant& value : unique) {
+        GXString text = variantOf(value).ToString();
+        text.trim();
+        const QString trimmed = text.toQString();
+        if (trimmed.isEmpty() || seen.contains(trimmed))
+            continue;
+        seen.insert(trimmed);
+        result << (value.type() == QVariant::String ? QVariant(trimmed) : value);
+    }
+    return result;
 }
 
 } // namespace
@@ -551,6 +570,30 @@ GXRefPtr<GXCursor> GXQgisFeatureLayer::Search(GXQueryFilter* filter) const
     if (!m_layer)
         return nullptr;
     return GXRefPtr<GXCursor>(new GXQgisFeatureCursor(m_layer.data(), filter));
+}
+
+bool GXQgisFeatureLayer::GetDistinctValues(const GXString& fieldName, std::vector<GXString>& values) const
+{
+    values.clear();
+    if (!m_layer)
+        return false;
+    // A where clause set on the layer's filter is the host library's to
+    // evaluate; QGIS's unique values would not honour it.
+    const GXRefPtr<GXQueryFilter> filter = query_filter();
+    if (filter && !filter->GetWhereClause().toQString().trimmed().isEmpty())
+        return GXFeatureLayer::GetDistinctValues(fieldName, values);
+    // By exact name, as the host's cursor reads a feature's value.
+    const int index = m_layer->fields().indexFromName(fieldName.toQString());
+    if (index < 0)
+        return true;
+    QVariantList distinct = representativesOf(m_layer->uniqueValues(index));
+    QgsSymbolLayerUtils::sortVariantList(distinct, Qt::AscendingOrder);
+    values.reserve(static_cast<std::size_t>(distinct.size()));
+    for (const QVariant& value : qAsConst(distinct)) {
+        GXString text = variantOf(value).ToString();
+        values.push_back(text.trim());
+    }
+    return true;
 }
 
 QgsVectorLayer* GXQgisFeatureLayer::releaseOwnership() { return m_owned.release(); }

@@ -187,6 +187,10 @@ public:
     void SetSymbolRender(GXRender* render) override;
     GXRefPtr<GXStyle> GetDefaultStyle() const override;
     GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const override;
+    /// Asks QGIS, which asks the data provider (SQL for GeoPackage and
+    /// PostGIS), and gives the values in the order of QGIS's own "Classify":
+    /// ascending, numbers as numbers, text as the user's locale sorts it.
+    bool GetDistinctValues(const GXString& fieldName, std::vector<GXString>& values) const override;
 
     QgsVectorLayer* vectorLayer() const { return m_layer; }
     /// Hands the layer to its project: the wrapper no longer owns it.
