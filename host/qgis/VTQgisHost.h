@@ -51,7 +51,9 @@ public:
     /// Every QGIS style XML file ("*.xml") of the folder becomes a style
     /// library named after its file (Topographic.xml: "Topographic"), in file
     /// name order; earlier libraries of this host are dropped first. Returns
-    /// how many were loaded; files QGIS cannot read are skipped.
+    /// how many there are. Only their names are taken now: a library's file
+    /// is read when one of its symbols is first asked for, and one QGIS
+    /// cannot read then gives no symbols and says why in the log.
     int loadStyleLibraries(const QString& folder);
 
     /// The user's folders in the active QGIS profile:

@@ -1,5 +1,7 @@
 #include "VTQgisObjects.h"
 
+#include "VTQgisStyleIndex.h"
+
 #include <qgscategorizedsymbolrenderer.h>
 #include <qgsfeaturerequest.h>
 #include <qgsgeometry.h>
@@ -15,7 +17,9 @@
 #include <qgsvectordataprovider.h>
 #include <qgsvectorlayer.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTimer>
 
 namespace VTObjects {
@@ -23,6 +27,22 @@ namespace VTObjects {
 namespace {
 
 const QString kOtherValues = QStringLiteral("<all other values>");
+
+// The library's own category name, so that a host routes the style
+// libraries' reasons with the panel's.
+Q_LOGGING_CATEGORY(vtqgisLog, "vtcsm")
+
+QString qgisTypeOf(int styleType)
+{
+    switch (styleType) {
+    case GXStyle::ST_POINT:
+        return QStringLiteral("marker");
+    case GXStyle::ST_LINE:
+        return QStringLiteral("line");
+    default:
+        return QStringLiteral("fill");
+    }
+}
 
 int fieldTypeOf(QVariant::Type type)
 {
@@ -231,15 +251,29 @@ GXStyle::StyleType GXQgisStyle::styleTypeOf(const QgsSymbol& symbol)
 
 // ---------------------------------------------------------------------------
 
-GXQgisStyleDB::GXQgisStyleDB(const GXString& name) : GXStyleDB(name), m_style(new QgsStyle) {}
+GXQgisStyleDB::GXQgisStyleDB(const GXString& name, const QString& path) : GXStyleDB(name), m_path(path) {}
 GXQgisStyleDB::~GXQgisStyleDB() = default;
 
 GXRefPtr<GXQgisStyleDB> GXQgisStyleDB::fromXml(const QString& path, const GXString& name)
 {
-    GXRefPtr<GXQgisStyleDB> db(new GXQgisStyleDB(name));
-    if (!db->m_style->createMemoryDatabase() || !db->m_style->importXml(path))
-        return nullptr;
-    return db;
+    return GXRefPtr<GXQgisStyleDB>(new GXQgisStyleDB(name, path));
+}
+
+bool GXQgisStyleDB::isRead() const { return m_index != nullptr; }
+
+// Read on the first question: QGIS starts without paying for libraries the
+// user may not touch that day.
+const VTQgisStyleIndex& GXQgisStyleDB::index() const
+{
+    if (!m_index) {
+        m_index = std::make_unique<VTQgisStyleIndex>();
+        QString reason;
+        if (!m_path.isEmpty() && !m_index->read(m_path, &reason))
+            qCWarning(vtqgisLog).noquote() << QStringLiteral("Style library \"%1\" gives no symbols: %2 (%3)")
+                                                  .arg(GetName().toQString(), reason,
+                                                       QDir::toNativeSeparators(m_path));
+    }
+    return *m_index;
 }
 
 void GXQgisStyleDB::AddStyle(GXStyle* style)
@@ -247,34 +281,51 @@ void GXQgisStyleDB::AddStyle(GXStyle* style)
     const auto* qgisStyle = dynamic_cast<GXQgisStyle*>(style);
     if (!qgisStyle || !qgisStyle->symbol())
         return;
-    const QString name = style->GetName().toQString();
-    m_style->addSymbol(name, qgisStyle->symbol()->clone(), true);
-    m_found.erase({style->GetStyleType(), style->GetName().toStdWString()});
+    // As in a QGIS style, a symbol is known by its name alone.
+    m_added[style->GetName().toStdWString()] = qgisStyle->Clone();
 }
 
 GXRefPtr<GXStyle> GXQgisStyleDB::FindStyle(int styleType, const GXString& name) const
 {
+    const auto added = m_added.find(name.toStdWString());
+    if (added != m_added.end())
+        return added->second->GetStyleType() == styleType ? added->second : nullptr;
     const std::pair<int, std::wstring> key(styleType, name.toStdWString());
     const auto it = m_found.find(key);
     if (it != m_found.end())
         return it->second;
-    const QgsSymbol* symbol = m_style->symbolRef(name.toQString());
-    if (!symbol || GXQgisStyle::styleTypeOf(*symbol) != styleType)
-        return nullptr;
-    GXRefPtr<GXStyle> style(new GXQgisStyle(symbol->clone(), name));
+    GXRefPtr<GXStyle> style;
+    const QString symbolName = name.toQString();
+    if (index().mayBeOfType(symbolName, qgisTypeOf(styleType))) {
+        std::unique_ptr<QgsSymbol> symbol = index().symbol(symbolName);
+        if (symbol && GXQgisStyle::styleTypeOf(*symbol) == styleType)
+            style = new GXQgisStyle(symbol.release(), name);
+    }
+    // Misses are kept too: an activation asks once for every value a layer holds.
     m_found.emplace(key, style);
     return style;
 }
 
-int GXQgisStyleDB::GetStyleCount() const { return m_style->symbolCount(); }
+QStringList GXQgisStyleDB::names() const
+{
+    QStringList names = index().names();
+    for (const auto& entry : m_added) {
+        const QString name = QString::fromStdWString(entry.first);
+        if (!names.contains(name))
+            names << name;
+    }
+    names.sort();
+    return names;
+}
+
+int GXQgisStyleDB::GetStyleCount() const { return names().size(); }
 
 std::vector<GXRefPtr<GXStyle>> GXQgisStyleDB::GetStyles() const
 {
     std::vector<GXRefPtr<GXStyle>> styles;
+    const QStringList all = names();
     for (int type : {GXStyle::ST_POINT, GXStyle::ST_LINE, GXStyle::ST_FILL}) {
-        QStringList names = m_style->symbolNames();
-        names.sort();
-        for (const QString& name : qAsConst(names)) {
+        for (const QString& name : all) {
             if (GXRefPtr<GXStyle> style = FindStyle(type, GXString(name)))
                 styles.push_back(style);
         }

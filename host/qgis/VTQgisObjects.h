@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -25,6 +26,7 @@ class QgsProject;
 class QgsStyle;
 class QgsSymbol;
 class QgsVectorLayer;
+class VTQgisStyleIndex;
 
 namespace VTObjects {
 
@@ -69,12 +71,14 @@ private:
     std::unique_ptr<QgsSymbol> m_symbol;
 };
 
-/// A QGIS style (a style XML file exported from the Style Manager) as a style
-/// library. Symbols are wrapped once, when first asked for.
+/// A QGIS style XML file (what QGIS's Style Manager exports) as a style
+/// library. The file is read when a symbol is first asked for, and each
+/// symbol is parsed when it is first asked for; a file that cannot be read
+/// then gives no symbols, and the reason goes to the log.
 class GXQgisStyleDB : public GXStyleDB
 {
 public:
-    /// Null when QGIS cannot read the file.
+    /// Never null; reads nothing yet.
     static GXRefPtr<GXQgisStyleDB> fromXml(const QString& path, const GXString& name);
     ~GXQgisStyleDB() override;
 
@@ -82,10 +86,17 @@ public:
     GXRefPtr<GXStyle> FindStyle(int styleType, const GXString& name) const override;
     int GetStyleCount() const override;
     std::vector<GXRefPtr<GXStyle>> GetStyles() const override;
+    /// Whether the file has been read.
+    bool isRead() const;
 
 private:
-    explicit GXQgisStyleDB(const GXString& name);
-    std::unique_ptr<QgsStyle> m_style;
+    GXQgisStyleDB(const GXString& name, const QString& path);
+    const VTQgisStyleIndex& index() const;
+    QStringList names() const;
+
+    QString m_path;
+    mutable std::unique_ptr<VTQgisStyleIndex> m_index;
+    std::map<std::wstring, GXRefPtr<GXStyle>> m_added;
     mutable std::map<std::pair<int, std::wstring>, GXRefPtr<GXStyle>> m_found;
 };
 
