@@ -294,14 +294,16 @@ GXRefPtr<GXStyle> GXQgisStyleDB::FindStyle(int styleType, const GXString& name) 
     const auto it = m_found.find(key);
     if (it != m_found.end())
         return it->second;
-    GXRefPtr<GXStyle> style;
+    // A name the file lacks is answered by the index alone and not kept: a
+    // layer may hold a million values without a symbol.
     const QString symbolName = name.toQString();
-    if (index().mayBeOfType(symbolName, qgisTypeOf(styleType))) {
-        std::unique_ptr<QgsSymbol> symbol = index().symbol(symbolName);
-        if (symbol && GXQgisStyle::styleTypeOf(*symbol) == styleType)
-            style = new GXQgisStyle(symbol.release(), name);
-    }
-    // Misses are kept too: an activation asks once for every value a layer holds.
+    if (!index().mayBeOfType(symbolName, qgisTypeOf(styleType)))
+        return nullptr;
+    GXRefPtr<GXStyle> style;
+    std::unique_ptr<QgsSymbol> symbol = index().symbol(symbolName);
+    if (symbol && GXQgisStyle::styleTypeOf(*symbol) == styleType)
+        style = new GXQgisStyle(symbol.release(), name);
+    // A symbol QGIS cannot read is parsed once only.
     m_found.emplace(key, style);
     return style;
 }
