@@ -116,6 +116,14 @@ private slots:
         placeHostileFile(path, content, kind);
 
         m_host->addLibrary("Symbols", {{2, "3101", Qt::red}});
+        // QGIS's start takes the libraries' names only; the files are judged
+        // when a palette or an activation first asks them for a symbol.
+        QCOMPARE(int(GXStyleSystem::instance.GetStyleDBs().size()), 2);
+        QVERIFY(skippedFiles().isEmpty());
+        QVERIFY(m_log->linesWith({"Style library "}).isEmpty());
+        for (const GXRefPtr<GXStyleDB>& library : GXStyleSystem::instance.GetStyleDBs())
+            library->FindStyle(GXStyle::ST_FILL, L"3101");
+
         const std::vector<GXRefPtr<GXStyleDB>> loaded = GXStyleSystem::instance.GetStyleDBs();
         QCOMPARE(int(loaded.size()), 1);
         QCOMPARE(loaded.front()->GetName().toQString(), QStringLiteral("Symbols"));
@@ -143,7 +151,7 @@ private slots:
     void emptyPaletteNamesTheLibraryAndTheSkippedFiles()
     {
         const QString bad = QDir(VTQgisHost::styleFolder()).filePath("Symbols.xml");
-        write(bad, nested(1000));
+        write(bad, nested(40000));
         m_host->host()->loadStyleLibraries(VTQgisHost::styleFolder());
         openPanel("<?xml version=\"1.0\" encoding=\"UTF-8\"?><template name=\"Qgis\" symbolDb=\"Symbols\">"
                   "<feature code=\"1\" name=\"Areas\" type=\"4\"><feature code=\"3101\" name=\"Lake\" type=\"4\"/>"
