@@ -31,6 +31,18 @@ namespace {
 
 const QString kOtherValues = QStringLiteral("<all other values>");
 
+/// The classes QGIS has no symbol layer of, quoted for the log.
+QStringList unknownLayerClasses(const QStringList& layerClasses)
+{
+    QgsSymbolLayerRegistry* registry = QgsApplication::symbolLayerRegistry();
+    QStringList unknown;
+    for (const QString& layerClass : layerClasses) {
+        if (!registry->symbolLayerMetadata(layerClass))
+            unknown << QStringLiteral("\"%1\"").arg(layerClass);
+    }
+    return unknown;
+}
+
 QString qgisTypeOf(int styleType)
 {
     switch (styleType) {
@@ -331,23 +343,24 @@ void GXQgisStyleDB::refuse(const QString& reason) const
 }
 
 // QGIS drops a symbol none of whose layers it can make, and a layer of a
-// class it does not know, without a word. Symbols naming such a class are
-// few and parsed now to tell which of the two; any other symbol QGIS cannot
-// make is named when it is first asked for.
+// class it does not know, without a word. The file tells which symbols may
+// be lost (an unknown layer class, no layers, a type QGIS lacks); they are
+// few and parsed now, so that they are named whether or not anyone asks for
+// them. Any other symbol QGIS cannot make is named when first asked for.
 void GXQgisStyleDB::logLostSymbols() const
 {
-    QgsSymbolLayerRegistry* registry = QgsApplication::symbolLayerRegistry();
     const bool whole = m_index->isImportedWhole();
     for (const StyleLibrarySymbol& symbol : m_index->declared()) {
-        QStringList unknown;
-        for (const QString& layerClass : symbol.layerClasses) {
-            if (!registry->symbolLayerMetadata(layerClass))
-                unknown << QStringLiteral("\"%1\"").arg(layerClass);
-        }
-        if (unknown.isEmpty() && !whole)
+        const QStringList unknown = unknownLayerClasses(symbol.layerClasses);
+        const bool neverParsed = !m_index->mayBeOfType(symbol.name, QStringLiteral("marker"))
+            && !m_index->mayBeOfType(symbol.name, QStringLiteral("line"))
+            && !m_index->mayBeOfType(symbol.name, QStringLiteral("fill"));
+        if (!whole && unknown.isEmpty() && !symbol.layerClasses.isEmpty() && !neverParsed)
             continue;
         const QString classes = unknown.join(QStringLiteral(", "));
-        if (!m_index->symbol(symbol.name)) {
+        if (!whole && !m_index->holds(symbol.name)) {
+            logLostSymbol(symbol.name, QStringLiteral("QGIS reads the symbols of the first <symbols> element only"));
+        } else if (!m_index->symbol(symbol.name)) {
             logLostSymbol(symbol.name,
                           unknown.isEmpty()
                               ? QStringLiteral("QGIS cannot make a symbol of it")

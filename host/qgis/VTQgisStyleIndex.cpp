@@ -71,7 +71,7 @@ bool VTQgisStyleIndex::read(const QString& path, QString* reason)
     m_path = path;
     // Everything below reads the bytes the check read and passed, never the
     // file again: what changes in it afterwards reaches no parser.
-    StyleLibraryCheck check = checkStyleLibraryFile(path);
+    const StyleLibraryCheck check = checkStyleLibraryFile(path);
     QString refusal = check.reason;
     if (refusal.isEmpty()) {
         m_checked = check.bytes;
@@ -81,6 +81,9 @@ bool VTQgisStyleIndex::read(const QString& path, QString* reason)
             scan(&refusal);
     }
     m_checked.clear();
+    // A library QGIS imported whole keeps its symbols in QGIS's style.
+    if (m_whole)
+        m_data.clear();
     if (!refusal.isEmpty()) {
         m_data.clear();
         m_declared.clear();
@@ -257,6 +260,11 @@ QStringList VTQgisStyleIndex::names() const
 const QList<StyleLibrarySymbol>& VTQgisStyleIndex::declared() const { return m_declared; }
 
 bool VTQgisStyleIndex::isImportedWhole() const { return m_whole != nullptr; }
+
+bool VTQgisStyleIndex::holds(const QString& name) const
+{
+    return m_whole ? m_wholeNames.contains(name) : m_symbols.contains(name);
+}
 
 bool VTQgisStyleIndex::mayBeOfType(const QString& name, const QString& type) const
 {

@@ -41,6 +41,8 @@ public:
     /// Whether QGIS imported the file whole, as it does files of the first
     /// style format: its symbols are then all parsed already.
     bool isImportedWhole() const;
+    /// Whether the file holds a symbol of that name where QGIS reads one.
+    bool holds(const QString& name) const;
     /// Whether the named symbol may be of that QGIS symbol type ("marker",
     /// "line", "fill"), answered without parsing it where the file says.
     bool mayBeOfType(const QString& name, const QString& type) const;

@@ -133,18 +133,28 @@ private slots:
         QVERIFY2(lines.size() == 1, qPrintable(m_log->lines().join('\n')));
     }
 
-    void symbolOfAnUnknownLayerClassIsNamed()
+    // Named when the library is first used, whether or not they are asked for.
+    void symbolsQgisCannotMakeAreNamed()
     {
         const QString path = QDir(VTQgisHost::styleFolder()).filePath("Mixed.xml");
+        const QByteArray half = fillSymbol("9997", "SimpleFill").replace(
+            "</symbol>", "<layer class=\"NoSuchLayer\" pass=\"0\" locked=\"0\" enabled=\"1\"/></symbol>");
         write(path, StyleHead + "<symbols>" + fillSymbol("1101", "SimpleFill") + fillSymbol("9999", "NoSuchLayer")
-                        + "</symbols></qgis_style>");
+                        + "<symbol name=\"9998\" type=\"fill\" alpha=\"1\"/>" + half + "</symbols></qgis_style>");
         QCOMPARE(m_host->host()->loadStyleLibraries(VTQgisHost::styleFolder()), 1);
         const GXRefPtr<GXStyleDB> library = GXStyleSystem::instance.GetStyleDBs().front();
         QVERIFY(library->FindStyle(GXStyle::ST_FILL, L"1101"));
+        const QStringList expected[] = {
+            {"Symbol \"9999\" of style library " + logged(path) + " is skipped: ", "\"NoSuchLayer\""},
+            {"Symbol \"9998\" of style library " + logged(path) + " is skipped: QGIS cannot make a symbol of it"},
+            {"Symbol \"9997\" of style library " + logged(path) + " lacks its symbol layers of classes",
+             "\"NoSuchLayer\""}};
+        for (const QStringList& parts : expected)
+            QVERIFY2(m_log->linesWith(parts).size() == 1, qPrintable(m_log->lines().join('\n')));
         QVERIFY(!library->FindStyle(GXStyle::ST_FILL, L"9999"));
-        const QStringList lines = m_log->linesWith(
-            {"Symbol \"9999\" of style library " + logged(path) + " is skipped: ", "\"NoSuchLayer\""});
-        QVERIFY2(lines.size() == 1, qPrintable(m_log->lines().join('\n')));
+        QVERIFY(!library->FindStyle(GXStyle::ST_FILL, L"9998"));
+        QVERIFY(library->FindStyle(GXStyle::ST_FILL, L"9997"));
+        QCOMPARE(m_log->linesWith({"Symbol \""}).size(), 3);
         QVERIFY(m_log->linesWith({"\"1101\""}).isEmpty());
     }
 
