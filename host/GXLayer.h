@@ -113,6 +113,13 @@ public:
     /// The layer's own query filter (selects every feature).
     GXRefPtr<GXQueryFilter> query_filter() const;
     virtual GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const;
+    /// The distinct values of the named field among the features the
+    /// layer's own query filter selects, as text trimmed of surrounding
+    /// blanks, empty ones left out, each value once. This library walks the
+    /// layer's cursor and gives them in the order the features come; a host
+    /// whose store answers the question itself may give them in an order of
+    /// its own. False when the layer cannot be searched.
+    virtual bool GetDistinctValues(const GXString& fieldName, std::vector<GXString>& values) const;
 
     /// A new, empty in-memory layer with that name, layer type and fields;
     /// null for a layer type the host does not know. Each host library

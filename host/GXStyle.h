@@ -64,6 +64,11 @@ public:
     virtual int GetStyleCount() const;
     /// All styles, ordered by type and then name.
     virtual std::vector<GXRefPtr<GXStyle>> GetStyles() const;
+    /// Whether the library can give its styles. A host that reads a
+    /// library's file only when it is first needed reads it here; a file it
+    /// refuses then leaves GXStyleSystem for its skipped files, as if it had
+    /// been refused at loading.
+    virtual bool IsReadable() const;
 
 private:
     GXString m_name;
@@ -79,6 +84,8 @@ public:
     /// The loaded libraries in load order; entries may be null.
     std::vector<GXRefPtr<GXStyleDB>> GetStyleDBs() const;
     void AddStyleDB(GXStyleDB* styleDb);
+    /// Drops one library; false when it was not loaded.
+    bool RemoveStyleDB(const GXStyleDB* styleDb);
     /// Drops the libraries and the record of skipped files.
     void RemoveAllStyleDBs();
 

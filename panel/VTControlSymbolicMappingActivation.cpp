@@ -244,24 +244,20 @@ bool VTControlSymbolicMapping::rebuildCategories(GXMatchToSymbolsRender* render,
     }
 
     render->setSymbolDB(GXString(libraryName));
-    const GXRefPtr<GXFeatureCursor> cursor =
-        layer->Search(layer->query_filter().get()).dynamicCast<GXFeatureCursor>();
-    if (!cursor) {
+    // The host's store may answer this itself, as a database does, instead
+    // of handing every feature across.
+    std::vector<GXString> values;
+    if (!layer->GetDistinctValues(GXString(record.renderField), values)) {
         reason = QStringLiteral("layer \"%1\" could not be searched for the values of its render field \"%2\"")
                      .arg(layer->GetLayerName().toQString(), record.renderField);
         return false;
     }
-    const GXString fieldName(record.renderField);
     const int styleType = styleTypeOf(record.type);
-    while (const GXRefPtr<GXFeature> feature = cursor->NextFeature()) {
-        GXVariant value;
-        feature->GetValue(fieldName, value);
-        GXString text = value.ToString();
-        text.trim();
-        if (text.isEmpty() || render->GetCategoryRenderItem(text))
+    for (const GXString& value : values) {
+        if (render->GetCategoryRenderItem(value))
             continue;
-        if (const GXRefPtr<GXStyle> style = library->FindStyle(styleType, text))
-            render->AddCategory(text, text, style->Clone().get(), false, 0, 0);
+        if (const GXRefPtr<GXStyle> style = library->FindStyle(styleType, value))
+            render->AddCategory(value, value, style->Clone().get(), false, 0, 0);
     }
     return true;
 }

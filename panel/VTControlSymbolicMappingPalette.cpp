@@ -49,8 +49,11 @@ QString VTControlSymbolicMapping::openSymbolDbName() const { return m_store->che
 
 GXRefPtr<GXStyleDB> VTControlSymbolicMapping::findSymbolLibrary(const QString& name)
 {
+    // A library the host reads when first needed may turn out unreadable
+    // here; it is then passed over as if it had never loaded.
     for (const GXRefPtr<GXStyleDB>& library : VTObjects::GXStyleSystem::instance.GetStyleDBs()) {
-        if (library && library->GetName().toQString().compare(name, Qt::CaseInsensitive) == 0)
+        if (library && library->GetName().toQString().compare(name, Qt::CaseInsensitive) == 0
+            && library->IsReadable())
             return library;
     }
     return nullptr;

@@ -20,6 +20,7 @@
 #include "VTQgisObjects.h"
 
 #include "BenchSupport.h"
+#include "QgisBenchData.h"
 
 #include <qgsapplication.h>
 #include <qgscategorizedsymbolrenderer.h>
@@ -58,16 +59,10 @@ using namespace VTObjects;
 
 namespace {
 
-constexpr int kDistinct = 5000;
 constexpr int kRepeatRuns = 201;
-const QString kDataset = QStringLiteral("Big");
-
-QString valueOf(int feature) { return QStringLiteral("V%1").arg(feature % kDistinct); }
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using benchdata::kDataset;
+using benchdata::kDistinct;
+using benchdata::secondsSince;
 
 // ---------------------------------------------------------------------------
 // Scans counted below QGIS. With CPL_DEBUG on, GDAL's GeoPackage driver
@@ -84,77 +79,6 @@ void countTableReads(CPLErr errorClass, CPLErrorNum number, const char* message)
     }
     if (message && std::strstr(message, "ResetStatement(") && std::strstr(message, "FROM \"Big\""))
         ++g_tableReads;
-}
-
-// ---------------------------------------------------------------------------
-// Data: one GeoPackage per size, and a QGIS style XML of one marker per value.
-
-bool holdsPoints(const QString& path, int features)
-{
-    if (!QFile::exists(path))
-        return false;
-    const QgsVectorLayer layer(path + QStringLiteral("|layername=") + kDataset, kDataset, QStringLiteral("ogr"));
-    return layer.isValid() && layer.featureCount() == features
-           && layer.fields().indexFromName(QStringLiteral("CODE")) >= 0;
-}
-
-bool writePoints(const QString& path, int features)
-{
-    QgsFields fields;
-    fields.append(QgsField(QStringLiteral("CODE"), QVariant::String));
-    QgsVectorFileWriter::SaveVectorOptions options;
-    options.driverName = QStringLiteral("GPKG");
-    options.layerName = kDataset;
-    options.fileEncoding = QStringLiteral("UTF-8");
-    const std::unique_ptr<QgsVectorFileWriter> writer(QgsVectorFileWriter::create(
-        path, fields, QgsWkbTypes::Point, QgsCoordinateReferenceSystem(QStringLiteral("EPSG:3857")),
-        QgsProject::instance()->transformContext(), options));
-    if (!writer || writer->hasError() != QgsVectorFileWriter::NoError) {
-        std::printf("cannot write %s: %s\n", qPrintable(path), writer ? qPrintable(writer->errorMessage()) : "");
-        return false;
-    }
-    QgsFeature feature(fields);
-    for (int i = 0; i < features; ++i) {
-        feature.setGeometry(QgsGeometry(new QgsPoint(i % 1000, i / 1000)));
-        feature.setAttribute(0, valueOf(i));
-        if (!writer->addFeature(feature)) {
-            std::printf("cannot write feature %d to %s: %s\n", i, qPrintable(path), qPrintable(writer->errorMessage()));
-            return false;
-        }
-    }
-    return true;
-}
-
-/// The cached GeoPackage of `features` points; `generationSeconds` is what
-/// writing it took, or 0 when it was reused. Empty when it cannot be written.
-QString geoPackageOf(const QDir& cache, int features, double& generationSeconds)
-{
-    generationSeconds = 0;
-    const QString path = cache.filePath(QStringLiteral("points_%1.gpkg").arg(features));
-    if (holdsPoints(path, features))
-        return path;
-    // Written aside and renamed, so that an interrupted run leaves nothing
-    // that a later one would take for a finished file.
-    const QString partial = cache.filePath(QStringLiteral("points_%1.partial.gpkg").arg(features));
-    QFile::remove(partial);
-    const auto start = std::chrono::steady_clock::now();
-    if (!writePoints(partial, features))
-        return QString();
-    generationSeconds = secondsSince(start);
-    QFile::remove(path);
-    return QFile::rename(partial, path) ? path : QString();
-}
-
-bool writeStyleLibrary(const QString& path)
-{
-    QgsStyle style;
-    if (!style.createMemoryDatabase())
-        return false;
-    for (int i = 0; i < kDistinct; ++i) {
-        const QVariantMap props{{QStringLiteral("color"), QColor::fromHsv(i % 360, 200, 200).name()}};
-        style.addSymbol(valueOf(i), QgsMarkerSymbol::createSimple(props), true);
-    }
-    return style.exportXml(path);
 }
 
 // ---------------------------------------------------------------------------
@@ -322,7 +246,7 @@ bool Session::loadSymbols()
 {
     const QString path = QDir(VTQgisHost::styleFolder()).filePath(QStringLiteral("Symbols.xml"));
     auto start = std::chrono::steady_clock::now();
-    if (!writeStyleLibrary(path))
+    if (!benchdata::writeStyleLibrary(path))
         return false;
     const double written = secondsSince(start);
     start = std::chrono::steady_clock::now();
@@ -522,7 +446,7 @@ int run(const Options& options)
     std::vector<Figures> all;
     for (const int features : options.sizes) {
         double generationSeconds = 0;
-        const QString path = geoPackageOf(options.cache, features, generationSeconds);
+        const QString path = benchdata::geoPackageOf(options.cache, features, generationSeconds);
         if (path.isEmpty())
             return 1;
         std::printf("%s: %s\n", qPrintable(path),

@@ -3,6 +3,7 @@
 #include <QLatin1String>
 
 #include <atomic>
+#include <unordered_set>
 
 namespace VTObjects {
 
@@ -101,6 +102,24 @@ GXRefPtr<GXQueryFilter> GXFeatureLayer::query_filter() const { return m_filter; 
 GXRefPtr<GXCursor> GXFeatureLayer::Search(GXQueryFilter* filter) const
 {
     return m_table ? m_table->Search(filter) : nullptr;
+}
+
+bool GXFeatureLayer::GetDistinctValues(const GXString& fieldName, std::vector<GXString>& values) const
+{
+    values.clear();
+    const GXRefPtr<GXFeatureCursor> cursor = Search(query_filter().get()).dynamicCast<GXFeatureCursor>();
+    if (!cursor)
+        return false;
+    std::unordered_set<std::wstring> seen;
+    while (const GXRefPtr<GXFeature> feature = cursor->NextFeature()) {
+        GXVariant value;
+        feature->GetValue(fieldName, value);
+        GXString text = value.ToString();
+        text.trim();
+        if (!text.isEmpty() && seen.insert(text.toStdWString()).second)
+            values.push_back(text);
+    }
+    return true;
 }
 
 GXString GXMemoryFeatureLayer::GetClassNameStr() const { return GXString(L"GXMemoryFeatureLayer"); }

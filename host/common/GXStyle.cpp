@@ -1,5 +1,6 @@
 #include "GXStyle.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace VTObjects {
@@ -67,11 +68,23 @@ std::vector<GXRefPtr<GXStyle>> GXStyleDB::GetStyles() const
     return styles;
 }
 
+bool GXStyleDB::IsReadable() const { return true; }
+
 GXStyleSystem GXStyleSystem::instance;
 
 std::vector<GXRefPtr<GXStyleDB>> GXStyleSystem::GetStyleDBs() const { return m_styleDbs; }
 
 void GXStyleSystem::AddStyleDB(GXStyleDB* styleDb) { m_styleDbs.emplace_back(styleDb); }
+
+bool GXStyleSystem::RemoveStyleDB(const GXStyleDB* styleDb)
+{
+    const auto it = std::find_if(m_styleDbs.begin(), m_styleDbs.end(),
+                                 [styleDb](const GXRefPtr<GXStyleDB>& loaded) { return loaded.get() == styleDb; });
+    if (it == m_styleDbs.end())
+        return false;
+    m_styleDbs.erase(it);
+    return true;
+}
 
 void GXStyleSystem::RemoveAllStyleDBs()
 {

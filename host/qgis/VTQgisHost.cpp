@@ -1,6 +1,5 @@
 #include "VTQgisHost.h"
 
-#include "VTLogging.h"
 #include "VTMapInfoProvider.h"
 #include "VTQgisCaptureTool.h"
 #include "VTQgisMapCanvas.h"
@@ -64,7 +63,8 @@ void Provider::scratchLayerAdded(const QString& classText, const QString& datase
 }
 
 // Every "*.xml" entry, whatever it is, so that a folder or a pipe of that
-// name is named in the log as skipped rather than passed over in silence.
+// name is named in the log as skipped at its first use rather than passed
+// over in silence.
 QFileInfoList styleLibraryFiles(const QString& folder)
 {
     return QDir(folder).entryInfoList({QStringLiteral("*.xml")},
@@ -148,19 +148,14 @@ QgsMapTool* VTQgisHost::captureMapTool() const { return d->tool ? d->tool->mapTo
 int VTQgisHost::loadStyleLibraries(const QString& folder)
 {
     GXStyleSystem::instance.RemoveAllStyleDBs();
-    int loaded = 0;
-    for (const QFileInfo& file : styleLibraryFiles(folder)) {
-        const QString path = file.absoluteFilePath();
-        QString reason;
-        if (const GXRefPtr<GXQgisStyleDB> db = GXQgisStyleDB::fromXml(path, GXString(file.completeBaseName()), &reason)) {
-            GXStyleSystem::instance.AddStyleDB(db.get());
-            ++loaded;
-        } else {
-            GXStyleSystem::instance.AddSkippedStyleDB(GXString(path), GXString(reason));
-            qCWarning(vtcsmLog).noquote() << QStringLiteral("Style library %1 is skipped: %2").arg(logPath(path), reason);
-        }
+    // Names only: each file is checked and read when the library is first
+    // asked for, and one refused then joins the skipped files.
+    const QFileInfoList files = styleLibraryFiles(folder);
+    for (const QFileInfo& file : files) {
+        GXStyleSystem::instance.AddStyleDB(
+            GXQgisStyleDB::fromXml(file.absoluteFilePath(), GXString(file.completeBaseName())).get());
     }
-    return loaded;
+    return files.size();
 }
 
 QString VTQgisHost::templateFolder() { return profileFolder(QStringLiteral("template")); }

@@ -56,9 +56,11 @@ public:
     /// Every QGIS style XML file ("*.xml") of the folder becomes a style
     /// library named after its file (Topographic.xml: "Topographic"), in file
     /// name order; earlier libraries of this host are dropped first. Returns
-    /// how many were loaded. A file that is not a regular file, fails the
-    /// bounded check or that QGIS cannot read is skipped: it is logged with
-    /// its reason and recorded in GXStyleSystem's skipped files.
+    /// how many there are. Only their names are taken now: a library's file
+    /// is checked and read when the library is first asked for. A file that
+    /// is not a regular file, fails the bounded check or that QGIS cannot
+    /// read then gives no symbols: it is logged with its reason, leaves the
+    /// loaded libraries and is recorded in GXStyleSystem's skipped files.
     int loadStyleLibraries(const QString& folder);
 
     /// The user's folders in the active QGIS profile:

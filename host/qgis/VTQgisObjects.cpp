@@ -1,6 +1,7 @@
 #include "VTQgisObjects.h"
 
 #include "VTLogging.h"
+#include "VTQgisStyleIndex.h"
 
 #include <qgsapplication.h>
 #include <qgscategorizedsymbolrenderer.h>
@@ -16,12 +17,12 @@
 #include <qgsstyle.h>
 #include <qgssymbol.h>
 #include <qgssymbollayerregistry.h>
+#include <qgssymbollayerutils.h>
 #include <qgsvectordataprovider.h>
 #include <qgsvectorlayer.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -30,6 +31,30 @@
 namespace VTObjects {
 
 namespace {
+
+/// The classes QGIS has no symbol layer of, quoted for the log.
+QStringList unknownLayerClasses(const QStringList& layerClasses)
+{
+    QgsSymbolLayerRegistry* registry = QgsApplication::symbolLayerRegistry();
+    QStringList unknown;
+    for (const QString& layerClass : layerClasses) {
+        if (!registry->symbolLayerMetadata(layerClass))
+            unknown << QStringLiteral("\"%1\"").arg(layerClass);
+    }
+    return unknown;
+}
+
+QString qgisTypeOf(int styleType)
+{
+    switch (styleType) {
+    case GXStyle::ST_POINT:
+        return QStringLiteral("marker");
+    case GXStyle::ST_LINE:
+        return QStringLiteral("line");
+    default:
+        return QStringLiteral("fill");
+    }
+}
 
 int fieldTypeOf(QVariant::Type type)
 {
@@ -80,6 +105,24 @@ QgsRendererCategory qgsCategoryOf(const GXCategoryRenderItem& item)
     QgsSymbol* symbol = style && style->symbol() ? style->symbol()->clone() : nullptr;
     const bool other = value == GXCategorizedSymbolRender::OtherValuesLabel().toQString();
     return QgsRendererCategory(other ? QVariant(QString()) : QVariant(value), symbol, item.GetLabel().toQString());
+}
+
+// One value per distinct trimmed text, as the host's cursor would give it;
+// text values stand trimmed so that they sort as they will be shown.
+QVariantList representativesOf(const QSet<QVariant>& unique)
+{
+    QVariantList result;
+    QSet<QString> seen;
+    for (const QVariant& value : unique) {
+        GXString text = variantOf(value).ToString();
+        text.trim();
+        const QString trimmed = text.toQString();
+        if (trimmed.isEmpty() || seen.contains(trimmed))
+            continue;
+        seen.insert(trimmed);
+        result << (value.type() == QVariant::String ? QVariant(trimmed) : value);
+    }
+    return result;
 }
 
 } // namespace
@@ -253,72 +296,93 @@ GXStyle::StyleType GXQgisStyle::styleTypeOf(const QgsSymbol& symbol)
 
 // ---------------------------------------------------------------------------
 
-GXQgisStyleDB::GXQgisStyleDB(const GXString& name) : GXStyleDB(name), m_style(new QgsStyle) {}
+GXQgisStyleDB::GXQgisStyleDB(const GXString& name, const QString& path) : GXStyleDB(name), m_path(path) {}
 GXQgisStyleDB::~GXQgisStyleDB() = default;
 
-GXRefPtr<GXQgisStyleDB> GXQgisStyleDB::fromXml(const QString& path, const GXString& name, QString* reason)
+GXRefPtr<GXQgisStyleDB> GXQgisStyleDB::fromXml(const QString& path, const GXString& name)
 {
-    const StyleLibraryCheck check = checkStyleLibraryFile(path);
-    QString problem = check.reason;
-    GXRefPtr<GXQgisStyleDB> db;
-    if (check.passed()) {
-        db = new GXQgisStyleDB(name);
-        if (db->importChecked(path, check.bytes, problem))
-            db->logLostSymbols(path, check.symbols);
-    }
-    if (problem.isEmpty())
-        return db;
-    if (reason)
-        *reason = problem;
-    return nullptr;
+    return GXRefPtr<GXQgisStyleDB>(new GXQgisStyleDB(name, path));
 }
 
-// QGIS reads a library only from a file name. It is given a private copy of
-// the bytes just checked, so that whatever happens to the user's file in
-// between never reaches its parser.
-bool GXQgisStyleDB::importChecked(const QString& path, const QByteArray& bytes, QString& reason)
+bool GXQgisStyleDB::isRead() const { return m_index != nullptr; }
+
+bool GXQgisStyleDB::IsReadable() const
 {
-    QTemporaryFile copy(QDir(QDir::tempPath()).filePath(QStringLiteral("vtcsm-style-XXXXXX.xml")));
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()) {
-        reason = QStringLiteral("no private copy could be written for QGIS to read: %1").arg(copy.errorString());
-        return false;
-    }
-    if (!m_style->createMemoryDatabase()) {
-        reason = QStringLiteral("QGIS could not make a style to read it into: %1").arg(m_style->errorString());
-        return false;
-    }
-    if (m_style->importXml(copy.fileName()))
-        return true;
-    reason = QStringLiteral("QGIS cannot read it: %1").arg(m_style->errorString().replace(copy.fileName(), path));
-    return false;
+    index();
+    return m_readable;
 }
 
-// QGIS drops a symbol none of whose layers it can make, and a layer of a class
-// it does not know, without a word.
-void GXQgisStyleDB::logLostSymbols(const QString& path, const QList<StyleLibrarySymbol>& declared) const
+// Read on the first question: QGIS starts without paying for libraries the
+// user may not touch that day.
+const VTQgisStyleIndex& GXQgisStyleDB::index() const
 {
-    const QStringList loaded = m_style->symbolNames();
-    QgsSymbolLayerRegistry* registry = QgsApplication::symbolLayerRegistry();
-    for (const StyleLibrarySymbol& symbol : declared) {
-        QStringList unknown;
-        for (const QString& layerClass : symbol.layerClasses) {
-            if (!registry->symbolLayerMetadata(layerClass))
-                unknown << QStringLiteral("\"%1\"").arg(layerClass);
-        }
+    if (m_index)
+        return *m_index;
+    m_index = std::make_unique<VTQgisStyleIndex>();
+    QString reason;
+    if (m_path.isEmpty())
+        return *m_index;
+    if (m_index->read(m_path, &reason))
+        logLostSymbols();
+    else
+        refuse(reason);
+    return *m_index;
+}
+
+// A refused file is no library, as if it had been refused at start: it
+// leaves the loaded libraries for the record of skipped files, which the
+// panel's empty palette names.
+void GXQgisStyleDB::refuse(const QString& reason) const
+{
+    m_readable = false;
+    qCWarning(vtcsmLog).noquote() << QStringLiteral("Style library %1 is skipped: %2").arg(logPath(m_path), reason);
+    // Leaving the loaded libraries may release the last reference but this
+    // one, which only counts.
+    const GXRefPtr<GXQgisStyleDB> keep(const_cast<GXQgisStyleDB*>(this));
+    if (GXStyleSystem::instance.RemoveStyleDB(this))
+        GXStyleSystem::instance.AddSkippedStyleDB(GXString(m_path), GXString(reason));
+}
+
+// QGIS drops a symbol none of whose layers it can make, and a layer of a
+// class it does not know, without a word. The file tells which symbols may
+// be lost (an unknown layer class, no layers, a type QGIS lacks); they are
+// few and parsed now, so that they are named whether or not anyone asks for
+// them. Any other symbol QGIS cannot make is named when first asked for.
+void GXQgisStyleDB::logLostSymbols() const
+{
+    const bool whole = m_index->isImportedWhole();
+    for (const StyleLibrarySymbol& symbol : m_index->declared()) {
+        const QStringList unknown = unknownLayerClasses(symbol.layerClasses);
+        const bool neverParsed = !m_index->mayBeOfType(symbol.name, QStringLiteral("marker"))
+            && !m_index->mayBeOfType(symbol.name, QStringLiteral("line"))
+            && !m_index->mayBeOfType(symbol.name, QStringLiteral("fill"));
+        if (!whole && unknown.isEmpty() && !symbol.layerClasses.isEmpty() && !neverParsed)
+            continue;
         const QString classes = unknown.join(QStringLiteral(", "));
-        if (!loaded.contains(symbol.name)) {
-            const QString why = unknown.isEmpty()
-                ? QStringLiteral("QGIS cannot make a symbol of it")
-                : QStringLiteral("its symbol layers name classes QGIS does not know: %1").arg(classes);
-            qCWarning(vtcsmLog).noquote() << QStringLiteral("Symbol \"%1\" of style library %2 is skipped: %3")
-                                                 .arg(symbol.name, logPath(path), why);
-        } else if (!unknown.isEmpty()) {
+        if (!whole && !m_index->holds(symbol.name)) {
+            logLostSymbol(symbol.name, QStringLiteral("QGIS reads the symbols of the first <symbols> element only"));
+        } else if (!m_index->symbol(symbol.name)) {
+            logLostSymbol(symbol.name,
+                          unknown.isEmpty()
+                              ? QStringLiteral("QGIS cannot make a symbol of it")
+                              : QStringLiteral("its symbol layers name classes QGIS does not know: %1").arg(classes));
+        } else if (!unknown.isEmpty() && !m_lost.contains(symbol.name)) {
+            m_lost.insert(symbol.name);
             qCWarning(vtcsmLog).noquote()
                 << QStringLiteral("Symbol \"%1\" of style library %2 lacks its symbol layers of classes QGIS does "
                                   "not know: %3")
-                       .arg(symbol.name, logPath(path), classes);
+                       .arg(symbol.name, logPath(m_path), classes);
         }
     }
+}
+
+void GXQgisStyleDB::logLostSymbol(const QString& name, const QString& why) const
+{
+    if (m_lost.contains(name))
+        return;
+    m_lost.insert(name);
+    qCWarning(vtcsmLog).noquote()
+        << QStringLiteral("Symbol \"%1\" of style library %2 is skipped: %3").arg(name, logPath(m_path), why);
 }
 
 void GXQgisStyleDB::AddStyle(GXStyle* style)
@@ -326,34 +390,55 @@ void GXQgisStyleDB::AddStyle(GXStyle* style)
     const auto* qgisStyle = dynamic_cast<GXQgisStyle*>(style);
     if (!qgisStyle || !qgisStyle->symbol())
         return;
-    const QString name = style->GetName().toQString();
-    m_style->addSymbol(name, qgisStyle->symbol()->clone(), true);
-    m_found.erase({style->GetStyleType(), style->GetName().toStdWString()});
+    // As in a QGIS style, a symbol is known by its name alone.
+    m_added[style->GetName().toStdWString()] = qgisStyle->Clone();
 }
 
 GXRefPtr<GXStyle> GXQgisStyleDB::FindStyle(int styleType, const GXString& name) const
 {
+    const auto added = m_added.find(name.toStdWString());
+    if (added != m_added.end())
+        return added->second->GetStyleType() == styleType ? added->second : nullptr;
     const std::pair<int, std::wstring> key(styleType, name.toStdWString());
     const auto it = m_found.find(key);
     if (it != m_found.end())
         return it->second;
-    const QgsSymbol* symbol = m_style->symbolRef(name.toQString());
-    if (!symbol || GXQgisStyle::styleTypeOf(*symbol) != styleType)
+    // A name the file lacks is answered by the index alone and not kept: a
+    // layer may hold a million values without a symbol.
+    const QString symbolName = name.toQString();
+    if (!index().mayBeOfType(symbolName, qgisTypeOf(styleType)))
         return nullptr;
-    GXRefPtr<GXStyle> style(new GXQgisStyle(symbol->clone(), name));
+    GXRefPtr<GXStyle> style;
+    std::unique_ptr<QgsSymbol> symbol = index().symbol(symbolName);
+    if (!symbol)
+        logLostSymbol(symbolName, QStringLiteral("QGIS cannot make a symbol of it"));
+    else if (GXQgisStyle::styleTypeOf(*symbol) == styleType)
+        style = new GXQgisStyle(symbol.release(), name);
+    // A symbol QGIS cannot read is parsed once only.
     m_found.emplace(key, style);
     return style;
 }
 
-int GXQgisStyleDB::GetStyleCount() const { return m_style->symbolCount(); }
+QStringList GXQgisStyleDB::names() const
+{
+    QStringList names = index().names();
+    for (const auto& entry : m_added) {
+        const QString name = QString::fromStdWString(entry.first);
+        if (!names.contains(name))
+            names << name;
+    }
+    names.sort();
+    return names;
+}
+
+int GXQgisStyleDB::GetStyleCount() const { return names().size(); }
 
 std::vector<GXRefPtr<GXStyle>> GXQgisStyleDB::GetStyles() const
 {
     std::vector<GXRefPtr<GXStyle>> styles;
+    const QStringList all = names();
     for (int type : {GXStyle::ST_POINT, GXStyle::ST_LINE, GXStyle::ST_FILL}) {
-        QStringList names = m_style->symbolNames();
-        names.sort();
-        for (const QString& name : qAsConst(names)) {
+        for (const QString& name : all) {
             if (GXRefPtr<GXStyle> style = FindStyle(type, GXString(name)))
                 styles.push_back(style);
         }
@@ -711,6 +796,30 @@ GXRefPtr<GXCursor> GXQgisFeatureLayer::Search(GXQueryFilter* filter) const
     if (!m_layer)
         return nullptr;
     return GXRefPtr<GXCursor>(new GXQgisFeatureCursor(m_layer.data(), filter));
+}
+
+bool GXQgisFeatureLayer::GetDistinctValues(const GXString& fieldName, std::vector<GXString>& values) const
+{
+    values.clear();
+    if (!m_layer)
+        return false;
+    // A where clause set on the layer's filter is the host library's to
+    // evaluate; QGIS's unique values would not honour it.
+    const GXRefPtr<GXQueryFilter> filter = query_filter();
+    if (filter && !filter->GetWhereClause().toQString().trimmed().isEmpty())
+        return GXFeatureLayer::GetDistinctValues(fieldName, values);
+    // By exact name, as the host's cursor reads a feature's value.
+    const int index = m_layer->fields().indexFromName(fieldName.toQString());
+    if (index < 0)
+        return true;
+    QVariantList distinct = representativesOf(m_layer->uniqueValues(index));
+    QgsSymbolLayerUtils::sortVariantList(distinct, Qt::AscendingOrder);
+    values.reserve(static_cast<std::size_t>(distinct.size()));
+    for (const QVariant& value : qAsConst(distinct)) {
+        GXString text = variantOf(value).ToString();
+        values.push_back(text.trim());
+    }
+    return true;
 }
 
 QgsVectorLayer* GXQgisFeatureLayer::releaseOwnership() { return m_owned.release(); }

@@ -3,7 +3,6 @@
 // The host library's objects standing for QGIS's. Internal to the QGIS host.
 
 #include "VTObjects.h"
-#include "VTStyleLibraryXml.h"
 
 #include <qgscoordinatereferencesystem.h>
 #include <qgsfeature.h>
@@ -14,6 +13,8 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@ class QgsProject;
 class QgsStyle;
 class QgsSymbol;
 class QgsVectorLayer;
+class VTQgisStyleIndex;
 
 namespace VTObjects {
 
@@ -79,28 +81,44 @@ private:
     std::unique_ptr<QgsSymbol> m_symbol;
 };
 
-/// A QGIS style (a style XML file exported from the Style Manager) as a style
-/// library. Symbols are wrapped once, when first asked for.
+/// A QGIS style XML file (what QGIS's Style Manager exports) as a style
+/// library. The file is read when the library is first asked for anything,
+/// and each symbol is parsed when it is first asked for. The file passes
+/// checkStyleLibraryFile first, and only the bytes it checked are ever
+/// parsed. A refused file gives no symbols: it is logged with its reason,
+/// leaves GXStyleSystem and joins its skipped files. Every symbol that does
+/// not become a QGIS symbol is logged with its reason: one naming a symbol
+/// layer class QGIS does not know when the file is read, any other when it
+/// is first asked for.
 class GXQgisStyleDB : public GXStyleDB
 {
 public:
-    /// The library of a QGIS style XML file, which QGIS parses only after it
-    /// passed checkStyleLibraryFile. Null when the check refuses it or QGIS
-    /// cannot read it; reason, when not null, then says why. Every symbol of
-    /// the file that does not become a QGIS symbol is logged with its reason.
-    static GXRefPtr<GXQgisStyleDB> fromXml(const QString& path, const GXString& name, QString* reason = nullptr);
+    /// Never null; reads nothing yet.
+    static GXRefPtr<GXQgisStyleDB> fromXml(const QString& path, const GXString& name);
     ~GXQgisStyleDB() override;
 
     void AddStyle(GXStyle* style) override;
     GXRefPtr<GXStyle> FindStyle(int styleType, const GXString& name) const override;
     int GetStyleCount() const override;
     std::vector<GXRefPtr<GXStyle>> GetStyles() const override;
+    bool IsReadable() const override;
+    /// Whether the file has been read.
+    bool isRead() const;
 
 private:
-    explicit GXQgisStyleDB(const GXString& name);
-    bool importChecked(const QString& path, const QByteArray& bytes, QString& reason);
-    void logLostSymbols(const QString& path, const QList<StyleLibrarySymbol>& declared) const;
-    std::unique_ptr<QgsStyle> m_style;
+    GXQgisStyleDB(const GXString& name, const QString& path);
+    const VTQgisStyleIndex& index() const;
+    void refuse(const QString& reason) const;
+    void logLostSymbols() const;
+    void logLostSymbol(const QString& name, const QString& why) const;
+    QStringList names() const;
+
+    QString m_path;
+    mutable std::unique_ptr<VTQgisStyleIndex> m_index;
+    mutable bool m_readable = true;
+    /// Symbols already logged as lost, so that each is named once.
+    mutable QSet<QString> m_lost;
+    std::map<std::wstring, GXRefPtr<GXStyle>> m_added;
     mutable std::map<std::pair<int, std::wstring>, GXRefPtr<GXStyle>> m_found;
 };
 
@@ -205,6 +223,10 @@ public:
     void SetSymbolRender(GXRender* render) override;
     GXRefPtr<GXStyle> GetDefaultStyle() const override;
     GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const override;
+    /// Asks QGIS, which asks the data provider (SQL for GeoPackage and
+    /// PostGIS), and gives the values in the order of QGIS's own "Classify":
+    /// ascending, numbers as numbers, text as the user's locale sorts it.
+    bool GetDistinctValues(const GXString& fieldName, std::vector<GXString>& values) const override;
 
     QgsVectorLayer* vectorLayer() const { return m_layer; }
     /// Hands the layer to its project: the wrapper no longer owns it.

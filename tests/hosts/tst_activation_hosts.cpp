@@ -141,8 +141,14 @@ private slots:
         activate("2102[Canal]");
         QCOMPARE(m_host->layerNames(), QStringList{"My rivers"});
         QCOMPARE(m_host->currentLayerName(), QStringLiteral("My rivers"));
-        // Trimmed values with a symbol, once each, in feature order.
+        // Trimmed values with a symbol, once each: in feature order where the
+        // host walks the layer, in the order of QGIS's own "Classify" where
+        // QGIS asks the layer's store.
+#ifdef VT_TEST_HOST_QGIS
+        QCOMPARE(m_host->renderer("My rivers").values, (QStringList{kOther, "2101", "2102"}));
+#else
         QCOMPARE(m_host->renderer("My rivers").values, (QStringList{kOther, "2102", "2101"}));
+#endif
 
         activate("2103[Ditch]");
         if (m_host->findsDatasetsIgnoringCase()) {

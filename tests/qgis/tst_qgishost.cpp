@@ -25,6 +25,7 @@
 #include <qgsmaptopixel.h>
 #include <qgsproject.h>
 #include <qgssymbol.h>
+#include <qgsvectordataprovider.h>
 #include <qgsvectorfilewriter.h>
 #include <qgsvectorlayer.h>
 
@@ -234,10 +235,11 @@ private slots:
         QCOMPARE(categories.size(), 3);
         QCOMPARE(categories[0].value().toString(), QString());
         QCOMPARE(categories[0].label(), QStringLiteral("<all other values>"));
-        QCOMPARE(categories[1].value().toString(), QStringLiteral("1102"));
-        QCOMPARE(categories[1].symbol()->color(), QColor(0, 0, 200));
-        QCOMPARE(categories[2].value().toString(), QStringLiteral("1101"));
-        QCOMPARE(categories[2].symbol()->color(), QColor(200, 0, 0));
+        // In the order of QGIS's own "Classify", not the features'.
+        QCOMPARE(categories[1].value().toString(), QStringLiteral("1101"));
+        QCOMPARE(categories[1].symbol()->color(), QColor(200, 0, 0));
+        QCOMPARE(categories[2].value().toString(), QStringLiteral("1102"));
+        QCOMPARE(categories[2].symbol()->color(), QColor(0, 0, 200));
         QCOMPARE(layer->customProperty(GXQgisFeatureLayer::symbolDbProperty()).toString(), QStringLiteral("Symbols"));
 
         // Activating again leaves QGIS's renderer as it is.
@@ -292,6 +294,25 @@ private slots:
         QgsVectorLayer* layer = m_host->layerNamed("Buildings");
         QVERIFY(categoryValues(layer->renderer()).contains("3101"));
         QTRY_VERIFY2(legendOf(model, layer).contains("3101"), qPrintable(legendOf(model, layer).join(", ")));
+    }
+
+    void numbersOfTheRenderFieldAreOrderedAsNumbers()
+    {
+        m_host->addLibrary("Symbols", {{0, "9", Qt::red}, {0, "10", Qt::green}, {0, "100", Qt::blue},
+                                       {0, "1101", Qt::black}});
+        auto* layer = new QgsVectorLayer(QStringLiteral("Point?crs=EPSG:3857&field=CODE:integer&field=NAME:string"),
+                                         QStringLiteral("Numbers"), QStringLiteral("memory"));
+        QgsProject::instance()->addMapLayer(layer);
+        QgsFeatureList features;
+        for (const QVariant& code : {QVariant(100), QVariant(9), QVariant(), QVariant(10), QVariant(9)}) {
+            QgsFeature feature(layer->fields());
+            feature.setAttribute(0, code);
+            features << feature;
+        }
+        QVERIFY(layer->dataProvider()->addFeatures(features));
+        openPanel(catalogue(captureClass("1101", "Well", 1, "Numbers")));
+        activate("1101[Well]");
+        QCOMPARE(m_host->renderer("Numbers").values, (QStringList{"<all other values>", "9", "10", "100", "1101"}));
     }
 
     void captureToolAddsFeaturesWithTheClassValues_data()

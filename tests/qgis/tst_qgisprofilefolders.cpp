@@ -116,6 +116,14 @@ private slots:
         placeHostileFile(path, content, kind);
 
         m_host->addLibrary("Symbols", {{2, "3101", Qt::red}});
+        // QGIS's start takes the libraries' names only; the files are judged
+        // when a palette or an activation first asks them for a symbol.
+        QCOMPARE(int(GXStyleSystem::instance.GetStyleDBs().size()), 2);
+        QVERIFY(skippedFiles().isEmpty());
+        QVERIFY(m_log->linesWith({"Style library "}).isEmpty());
+        for (const GXRefPtr<GXStyleDB>& library : GXStyleSystem::instance.GetStyleDBs())
+            library->FindStyle(GXStyle::ST_FILL, L"3101");
+
         const std::vector<GXRefPtr<GXStyleDB>> loaded = GXStyleSystem::instance.GetStyleDBs();
         QCOMPARE(int(loaded.size()), 1);
         QCOMPARE(loaded.front()->GetName().toQString(), QStringLiteral("Symbols"));
@@ -125,25 +133,35 @@ private slots:
         QVERIFY2(lines.size() == 1, qPrintable(m_log->lines().join('\n')));
     }
 
-    void symbolOfAnUnknownLayerClassIsNamed()
+    // Named when the library is first used, whether or not they are asked for.
+    void symbolsQgisCannotMakeAreNamed()
     {
         const QString path = QDir(VTQgisHost::styleFolder()).filePath("Mixed.xml");
+        const QByteArray half = fillSymbol("9997", "SimpleFill").replace(
+            "</symbol>", "<layer class=\"NoSuchLayer\" pass=\"0\" locked=\"0\" enabled=\"1\"/></symbol>");
         write(path, StyleHead + "<symbols>" + fillSymbol("1101", "SimpleFill") + fillSymbol("9999", "NoSuchLayer")
-                        + "</symbols></qgis_style>");
+                        + "<symbol name=\"9998\" type=\"fill\" alpha=\"1\"/>" + half + "</symbols></qgis_style>");
         QCOMPARE(m_host->host()->loadStyleLibraries(VTQgisHost::styleFolder()), 1);
         const GXRefPtr<GXStyleDB> library = GXStyleSystem::instance.GetStyleDBs().front();
         QVERIFY(library->FindStyle(GXStyle::ST_FILL, L"1101"));
+        const QStringList expected[] = {
+            {"Symbol \"9999\" of style library " + logged(path) + " is skipped: ", "\"NoSuchLayer\""},
+            {"Symbol \"9998\" of style library " + logged(path) + " is skipped: QGIS cannot make a symbol of it"},
+            {"Symbol \"9997\" of style library " + logged(path) + " lacks its symbol layers of classes",
+             "\"NoSuchLayer\""}};
+        for (const QStringList& parts : expected)
+            QVERIFY2(m_log->linesWith(parts).size() == 1, qPrintable(m_log->lines().join('\n')));
         QVERIFY(!library->FindStyle(GXStyle::ST_FILL, L"9999"));
-        const QStringList lines = m_log->linesWith(
-            {"Symbol \"9999\" of style library " + logged(path) + " is skipped: ", "\"NoSuchLayer\""});
-        QVERIFY2(lines.size() == 1, qPrintable(m_log->lines().join('\n')));
+        QVERIFY(!library->FindStyle(GXStyle::ST_FILL, L"9998"));
+        QVERIFY(library->FindStyle(GXStyle::ST_FILL, L"9997"));
+        QCOMPARE(m_log->linesWith({"Symbol \""}).size(), 3);
         QVERIFY(m_log->linesWith({"\"1101\""}).isEmpty());
     }
 
     void emptyPaletteNamesTheLibraryAndTheSkippedFiles()
     {
         const QString bad = QDir(VTQgisHost::styleFolder()).filePath("Symbols.xml");
-        write(bad, nested(1000));
+        write(bad, nested(40000));
         m_host->host()->loadStyleLibraries(VTQgisHost::styleFolder());
         openPanel("<?xml version=\"1.0\" encoding=\"UTF-8\"?><template name=\"Qgis\" symbolDb=\"Symbols\">"
                   "<feature code=\"1\" name=\"Areas\" type=\"4\"><feature code=\"3101\" name=\"Lake\" type=\"4\"/>"

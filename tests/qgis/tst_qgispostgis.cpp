@@ -1,0 +1,180 @@
+// The first activation of a class on a PostGIS table, in a throwaway
+// cluster on loopback: the database answers for the render field's distinct
+// values, and the categories come as QGIS's own Classify orders them.
+
+#include "QgisHostFixture.h"
+
+#include "VTControlSymbolicMapping.h"
+
+#include <qgsdatasourceuri.h>
+#include <qgsproject.h>
+#include <qgsvectorlayer.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace hosttest;
+
+namespace {
+
+/// A cluster of tools/pgcluster.sh for the life of the test object.
+class Cluster
+{
+public:
+    Cluster() : m_dir(QDir(m_parent.path()).filePath(QStringLiteral("pg"))) {}
+    ~Cluster() { stop(); }
+    Cluster(const Cluster&) = delete;
+    Cluster& operator=(const Cluster&) = delete;
+
+    bool start()
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral("bash"), {script(), QStringLiteral("start"), m_dir});
+        if (!process.waitForFinished(120000) || process.exitCode() != 0)
+            return false;
+        m_port = QString::fromLatin1(process.readAllStandardOutput()).trimmed().toInt();
+        return m_port > 0;
+    }
+
+    void stop()
+    {
+        if (m_port > 0)
+            QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), m_dir});
+        m_port = 0;
+    }
+
+    bool psql(const QString& sql) const
+    {
+        return QProcess::execute(QStringLiteral("psql"),
+                                 {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                                  QString::number(m_port), QStringLiteral("-U"), QStringLiteral("postgres"),
+                                  QStringLiteral("-qX"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                  QStringLiteral("-c"), sql})
+               == 0;
+    }
+
+    QString layerUri(const QString& table) const
+    {
+        QgsDataSourceUri uri;
+        uri.setConnection(QStringLiteral("127.0.0.1"), QString::number(m_port), QStringLiteral("postgres"),
+                          QStringLiteral("postgres"), QString());
+        uri.setDataSource(QStringLiteral("public"), table, QStringLiteral("geom"), QString(), QStringLiteral("id"));
+        uri.setSrid(QStringLiteral("3857"));
+        uri.setWkbType(QgsWkbTypes::Point);
+        return uri.uri(false);
+    }
+
+private:
+    static QString script() { return QStringLiteral(VT_SOURCE_DIR "/tools/pgcluster.sh"); }
+
+    QTemporaryDir m_parent;
+    QString m_dir;
+    int m_port = 0;
+};
+
+QByteArray catalogue(const char* dataset)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><template name=\"Pg\" symbolDb=\"Symbols\">"
+                      "<feature code=\"W\" name=\"Well\" type=\"1\" datasetName=\"")
+           + dataset
+           + "\" renderField=\"CODE\"><fields><field fieldName=\"CODE\" fieldAliasName=\"\" value=\"W\" "
+             "fieldType=\"4\"/></fields></feature></template>";
+}
+
+} // namespace
+
+class tst_QgisPostgis : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_cluster.start(), "tools/pgcluster.sh could not start a cluster (tools/deps.sh installs it)");
+        QVERIFY(m_cluster.psql(QStringLiteral("CREATE EXTENSION postgis")));
+        // Codes with blanks, empty and missing ones, one without a symbol, and
+        // numbers whose text order differs from their order as numbers.
+        QVERIFY(m_cluster.psql(QStringLiteral(
+            "CREATE TABLE wells (id serial PRIMARY KEY, \"CODE\" text, geom geometry(Point, 3857));"
+            "INSERT INTO wells (\"CODE\", geom) SELECT c, ST_SetSRID(ST_MakePoint(0, 0), 3857)"
+            " FROM unnest(ARRAY['B', ' A ', 'A', '', '  ', NULL, 'C', 'B']) AS c;"
+            "CREATE TABLE depths (id serial PRIMARY KEY, \"CODE\" integer, geom geometry(Point, 3857));"
+            "INSERT INTO depths (\"CODE\", geom) SELECT c, ST_SetSRID(ST_MakePoint(0, 0), 3857)"
+            " FROM unnest(ARRAY[100, 9, NULL, 10, 9]) AS c;")));
+    }
+
+    void cleanupTestCase() { m_cluster.stop(); }
+
+    void init() { m_host = std::make_unique<QgisHostFixture>(); }
+    void cleanup()
+    {
+        m_panel.reset();
+        m_host.reset();
+    }
+
+    void firstActivationTakesTheDistinctValuesFromTheDatabase_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("text") << "wells" << QStringList{"<all other values>", "A", "B", "W"};
+        QTest::newRow("numbers") << "depths" << QStringList{"<all other values>", "9", "10", "100", "W"};
+    }
+
+    void firstActivationTakesTheDistinctValuesFromTheDatabase()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, values);
+        m_host->addLibrary(QStringLiteral("Symbols"), {{0, "A", Qt::red}, {0, "B", Qt::green}, {0, "9", Qt::blue},
+                                                        {0, "10", Qt::cyan}, {0, "100", Qt::gray},
+                                                        {0, "W", Qt::black}});
+        auto* layer = new QgsVectorLayer(m_cluster.layerUri(table), table, QStringLiteral("postgres"));
+        QVERIFY(layer->isValid());
+        QgsProject::instance()->addMapLayer(layer);
+        openPanel(catalogue(table.toUtf8().constData()));
+        activate(QStringLiteral("W[Well]"));
+        QCOMPARE(m_host->renderer(table).values, values);
+        QVERIFY(m_host->toolActive());
+    }
+
+private:
+    void openPanel(const QByteArray& content)
+    {
+        QFile file(QDir(m_host->templateFolder()).filePath("Pg.xml"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        m_panel = std::make_unique<VTControlSymbolicMapping>(m_host->provider(), nullptr);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    }
+
+    void activate(const QString& text)
+    {
+        auto* tree = m_panel->findChild<QTreeView*>("treeView");
+        auto* model = qobject_cast<QStandardItemModel*>(tree->model());
+        const QModelIndexList found =
+            model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY2(!found.isEmpty(), qPrintable(text));
+        const QPoint centre = tree->visualRect(found.first()).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, centre);
+    }
+
+    Cluster m_cluster;
+    std::unique_ptr<QgisHostFixture> m_host;
+    std::unique_ptr<VTControlSymbolicMapping> m_panel;
+};
+
+int main(int argc, char** argv)
+{
+    tst_QgisPostgis test;
+    return hosttest::runQgisTest(argc, argv, &test);
+}
+
+#include "tst_qgispostgis.moc"
