@@ -1,0 +1,340 @@
+#include "VTQgisLayers.h"
+
+#include "VTQgisConversions.h"
+#include "VTQgisFeatures.h"
+#include "VTQgisStyles.h"
+
+#include <qgscategorizedsymbolrenderer.h>
+#include <qgsproject.h>
+#include <qgssinglesymbolrenderer.h>
+#include <qgssymbol.h>
+#include <qgssymbollayerutils.h>
+#include <qgsvectorlayer.h>
+
+#include <QScopedValueRollback>
+#include <QSet>
+#include <QTimer>
+
+#include <utility>
+
+namespace VTObjects {
+
+namespace {
+
+// QGIS's categorized renderer keys its catch-all category by the empty value.
+QgsRendererCategory qgsCategoryOf(const GXCategoryRenderItem& item)
+{
+    const QString value = item.GetValue().toQString();
+    const auto* style = dynamic_cast<const GXQgisStyle*>(item.GetStyle().get());
+    QgsSymbol* symbol = style && style->symbol() ? style->symbol()->clone() : nullptr;
+    const bool other = value == GXCategorizedSymbolRender::OtherValuesLabel().toQString();
+    return QgsRendererCategory(other ? QVariant(QString()) : QVariant(value), symbol, item.GetLabel().toQString());
+}
+
+// One value per distinct trimmed text, as the host's cursor would give it;
+// text values stand trimmed so that they sort as they will be shown.
+QVariantList representativesOf(const QSet<QVariant>& unique)
+{
+    QVariantList result;
+    QSet<QString> seen;
+    for (const QVariant& value : unique) {
+        GXString text = variantOf(value).ToString();
+        text.trim();
+        const QString trimmed = text.toQString();
+        if (trimmed.isEmpty() || seen.contains(trimmed))
+            continue;
+        seen.insert(trimmed);
+        result << (value.type() == QVariant::String ? QVariant(trimmed) : value);
+    }
+    return result;
+}
+
+} // namespace
+
+GXQgisLayer::GXQgisLayer(QgsMapLayer* layer) : m_layer(layer) {}
+GXQgisLayer::~GXQgisLayer() = default;
+GXString GXQgisLayer::GetLayerName() const { return m_layer ? GXString(m_layer->name()) : GXString(); }
+
+void GXQgisLayer::SetLayerName(const GXString& name)
+{
+    if (m_layer)
+        m_layer->setName(name.toQString());
+}
+
+// ---------------------------------------------------------------------------
+
+GXQgisFeatureLayer::GXQgisFeatureLayer(QgsVectorLayer* layer, bool owned)
+    : m_layer(layer), m_owned(owned ? layer : nullptr)
+{
+    if (!layer)
+        return;
+    m_rendererChanged =
+        QObject::connect(layer, &QgsMapLayer::rendererChanged, layer, [this]() { onLayerRendererChanged(); });
+    onLayerRendererChanged();
+}
+
+GXQgisFeatureLayer::~GXQgisFeatureLayer()
+{
+    QObject::disconnect(m_rendererChanged);
+    stopFollowing();
+}
+
+QString GXQgisFeatureLayer::symbolDbProperty() { return QStringLiteral("symbolicmapping/symbolDb"); }
+
+GXString GXQgisFeatureLayer::GetLayerName() const { return m_layer ? GXString(m_layer->name()) : GXString(); }
+
+void GXQgisFeatureLayer::SetLayerName(const GXString& name)
+{
+    if (m_layer)
+        m_layer->setName(name.toQString());
+}
+
+bool GXQgisFeatureLayer::IsVectorLayer() const { return !m_layer.isNull(); }
+
+GXString GXQgisFeatureLayer::GetClassNameStr() const
+{
+    if (m_layer && m_layer->providerType() == QLatin1String("memory"))
+        return GXString(L"GXMemoryFeatureLayer");
+    return GXString(L"GXFeatureLayer");
+}
+
+int GXQgisFeatureLayer::GetLayerType() const { return m_layer ? layerTypeOf(*m_layer) : LT_UNKNOWN; }
+GXString GXQgisFeatureLayer::GetTableName() const { return m_layer ? GXString(datasetNameOf(*m_layer)) : GXString(); }
+
+// The schema is named only when the project holds the table in another
+// schema too: a catalogue without it then works on any team's database.
+GXString GXQgisFeatureLayer::GetDatasetName() const
+{
+    if (!m_layer)
+        return GXString();
+    const QString table = datasetNameOf(*m_layer);
+    const QString schema = schemaOf(*m_layer);
+    if (schema.isEmpty() || !m_layer->project())
+        return GXString(table);
+    for (QgsMapLayer* other : m_layer->project()->mapLayers()) {
+        const auto* vector = qobject_cast<QgsVectorLayer*>(other);
+        if (vector && vector != m_layer && datasetNameOf(*vector).compare(table, Qt::CaseInsensitive) == 0
+            && !schemaOf(*vector).isEmpty() && schemaOf(*vector) != schema)
+            return GXString(schema + QLatin1Char('.') + table);
+    }
+    return GXString(table);
+}
+
+// PostgreSQL folds unquoted names to lower case and SQLite ignores case, so
+// a catalogue's "ControlPoint" may be the table controlpoint; a name in its
+// own case still wins. A scratch layer made before the table joined the
+// project gives way to the table.
+int GXQgisFeatureLayer::MatchDataset(const GXString& datasetName, int layerType) const
+{
+    if (!m_layer)
+        return DM_NONE;
+    const int fit = geometryFitOf(*m_layer, layerType);
+    const QString name = datasetName.toQString();
+    if (fit == 0 || !namesDatasetOf(name, *m_layer, Qt::CaseInsensitive))
+        return DM_NONE;
+    if (m_layer->providerType() == QLatin1String("memory"))
+        return DM_SCRATCH;
+    const bool exact = namesDatasetOf(name, *m_layer, Qt::CaseSensitive);
+    if (fit == 2)
+        return exact ? DM_EXACT : DM_IGNORING_CASE;
+    return exact ? DM_MULTI : DM_MULTI_IGNORING_CASE;
+}
+GXRefPtr<GXFields> GXQgisFeatureLayer::GetFields() const { return m_layer ? fieldsOf(*m_layer) : nullptr; }
+
+// A QGIS layer reads what its provider gives; another table cannot be slid
+// under it.
+void GXQgisFeatureLayer::SetDatasource(GXFeatureTable* /*table*/) {}
+
+// Every renderer change reaches onLayerRendererChanged, so a followed
+// renderer is the one the layer wears now.
+QgsCategorizedSymbolRenderer* GXQgisFeatureLayer::followedRenderer() const
+{
+    QgsFeatureRenderer* renderer = m_render && m_layer ? m_layer->renderer() : nullptr;
+    if (!renderer || renderer->type() != QLatin1String("categorizedSymbol"))
+        return nullptr;
+    return static_cast<QgsCategorizedSymbolRenderer*>(renderer);
+}
+
+void GXQgisFeatureLayer::follow(GXMatchToSymbolsRender* render)
+{
+    stopFollowing();
+    m_render = render;
+    if (render)
+        render->SetObserver(this);
+}
+
+void GXQgisFeatureLayer::stopFollowing()
+{
+    if (m_render && m_render->GetObserver() == this)
+        m_render->SetObserver(nullptr);
+    m_render = nullptr;
+}
+
+// A categorized renderer the layer got elsewhere (a saved project, the
+// layer's properties, the user's Python console) is seen as it is.
+void GXQgisFeatureLayer::onLayerRendererChanged()
+{
+    if (m_ownChange)
+        return;
+    const QgsFeatureRenderer* renderer = m_layer ? m_layer->renderer() : nullptr;
+    if (!renderer || renderer->type() != QLatin1String("categorizedSymbol")) {
+        stopFollowing();
+        return;
+    }
+    const auto* categorized = static_cast<const QgsCategorizedSymbolRenderer*>(renderer);
+    GXRefPtr<GXMatchToSymbolsRender> render(new GXMatchToSymbolsRender(GXString(categorized->classAttribute())));
+    for (const QgsRendererCategory& category : categorized->categories()) {
+        const QString value = category.value().toString();
+        const bool other = value.isEmpty();
+        if (other)
+            render->SetIsShowOtherValue(true);
+        render->AddCategory(other ? GXCategorizedSymbolRender::OtherValuesLabel() : GXString(value),
+                            GXString(category.label()),
+                            new GXQgisStyle(category.symbol() ? category.symbol()->clone() : nullptr,
+                                            GXString(value)),
+                            false, 0, 0);
+    }
+    render->setSymbolDB(GXString(m_layer->customProperty(symbolDbProperty()).toString()));
+    follow(render.get());
+}
+
+GXRefPtr<GXRender> GXQgisFeatureLayer::GetRender() const
+{
+    if (!m_layer || !m_layer->renderer())
+        return nullptr;
+    if (m_render)
+        return m_render;
+    const QgsFeatureRenderer* renderer = m_layer->renderer();
+    if (renderer->type() != QLatin1String("singleSymbol"))
+        return nullptr;
+    const auto* single = static_cast<const QgsSingleSymbolRenderer*>(renderer);
+    QgsSymbol* symbol = single->symbol() ? single->symbol()->clone() : nullptr;
+    return GXRefPtr<GXRender>(new GXSimpleRender(new GXQgisStyle(symbol, GXString(L"default"))));
+}
+
+void GXQgisFeatureLayer::SetSymbolRender(GXRender* render)
+{
+    if (!m_layer)
+        return;
+    auto* categorized = dynamic_cast<GXCategorizedSymbolRender*>(render);
+    if (!categorized) {
+        if (auto* simple = dynamic_cast<GXSimpleRender*>(render)) {
+            const auto* style = dynamic_cast<const GXQgisStyle*>(simple->GetStyle().get());
+            if (style && style->symbol())
+                m_layer->setRenderer(new QgsSingleSymbolRenderer(style->symbol()->clone()));
+            scheduleRepaint(false);
+        }
+        return;
+    }
+    auto* qgisRenderer = new QgsCategorizedSymbolRenderer(categorized->GetExpression().toQString());
+    for (int i = 0; i < categorized->GetCategoryCount(); ++i) {
+        const QgsRendererCategory category = qgsCategoryOf(*categorized->GetCategory(i));
+        if (category.symbol())
+            qgisRenderer->addCategory(category);
+    }
+    auto* matching = dynamic_cast<GXMatchToSymbolsRender*>(render);
+    {
+        const QScopedValueRollback<bool> own(m_ownChange, true);
+        m_layer->setCustomProperty(symbolDbProperty(), matching ? matching->getSymbolDB().toQString() : QString());
+        m_layer->setRenderer(qgisRenderer);
+    }
+    // A plain categorized renderer is QGIS's from now on, read back as it is.
+    if (matching)
+        follow(matching);
+    else
+        onLayerRendererChanged();
+    scheduleRepaint(false);
+}
+
+void GXQgisFeatureLayer::OnCategoryAdded(GXCategorizedSymbolRender* render, GXCategoryRenderItem* item)
+{
+    QgsCategorizedSymbolRenderer* followed = followedRenderer();
+    if (!followed || render != m_render.get() || !item)
+        return;
+    const QgsRendererCategory category = qgsCategoryOf(*item);
+    if (category.symbol())
+        followed->addCategory(category);
+    scheduleRepaint(true);
+}
+
+void GXQgisFeatureLayer::OnRenderChanged(GXCategorizedSymbolRender* render)
+{
+    QgsCategorizedSymbolRenderer* followed = followedRenderer();
+    if (!followed || render != m_render.get())
+        return;
+    // Rare (a cleared renderer, another field): QGIS's copy is made anew.
+    followed->setClassAttribute(render->GetExpression().toQString());
+    followed->deleteAllCategories();
+    for (int i = 0; i < render->GetCategoryCount(); ++i) {
+        const QgsRendererCategory category = qgsCategoryOf(*render->GetCategory(i));
+        if (category.symbol())
+            followed->addCategory(category);
+    }
+    m_layer->setCustomProperty(symbolDbProperty(), m_render->getSymbolDB().toQString());
+    scheduleRepaint(true);
+}
+
+// Many categories may arrive in one go; QGIS redraws the layer once after,
+// and its legend lists categories added to the renderer the layer wears.
+void GXQgisFeatureLayer::scheduleRepaint(bool categoriesChanged)
+{
+    m_legendStale = m_legendStale || categoriesChanged;
+    if (m_repaintScheduled || !m_layer)
+        return;
+    m_repaintScheduled = true;
+    GXRefPtr<GXQgisFeatureLayer> self(this);
+    QTimer::singleShot(0, m_layer.data(), [self]() {
+        GXQgisFeatureLayer* layer = self.get();
+        layer->m_repaintScheduled = false;
+        if (!layer->m_layer)
+            return;
+        if (std::exchange(layer->m_legendStale, false)) {
+            const QScopedValueRollback<bool> own(layer->m_ownChange, true);
+            emit layer->m_layer->rendererChanged();
+        }
+        layer->m_layer->emitStyleChanged();
+        layer->m_layer->triggerRepaint();
+    });
+}
+
+GXRefPtr<GXStyle> GXQgisFeatureLayer::GetDefaultStyle() const
+{
+    if (!m_defaultStyle && m_layer)
+        m_defaultStyle = new GXQgisStyle(QgsSymbol::defaultSymbol(m_layer->geometryType()), GXString(L"default"));
+    return m_defaultStyle;
+}
+
+GXRefPtr<GXCursor> GXQgisFeatureLayer::Search(GXQueryFilter* filter) const
+{
+    if (!m_layer)
+        return nullptr;
+    return GXRefPtr<GXCursor>(new GXQgisFeatureCursor(m_layer.data(), filter));
+}
+
+bool GXQgisFeatureLayer::GetDistinctValues(const GXString& fieldName, std::vector<GXString>& values) const
+{
+    values.clear();
+    if (!m_layer)
+        return false;
+    // A where clause set on the layer's filter is the host library's to
+    // evaluate; QGIS's unique values would not honour it.
+    const GXRefPtr<GXQueryFilter> filter = query_filter();
+    if (filter && !filter->GetWhereClause().toQString().trimmed().isEmpty())
+        return GXFeatureLayer::GetDistinctValues(fieldName, values);
+    // By exact name, as the host's cursor reads a feature's value.
+    const int index = m_layer->fields().indexFromName(fieldName.toQString());
+    if (index < 0)
+        return true;
+    QVariantList distinct = representativesOf(m_layer->uniqueValues(index));
+    QgsSymbolLayerUtils::sortVariantList(distinct, Qt::AscendingOrder);
+    values.reserve(static_cast<std::size_t>(distinct.size()));
+    for (const QVariant& value : qAsConst(distinct)) {
+        GXString text = variantOf(value).ToString();
+        values.push_back(text.trim());
+    }
+    return true;
+}
+
+QgsVectorLayer* GXQgisFeatureLayer::releaseOwnership() { return m_owned.release(); }
+
+} // namespace VTObjects
