@@ -414,6 +414,18 @@ QString entityExpansionProblem(const QByteArray& bytes)
 // Reads a whole stream and tells whether it is a well-formed template within
 // the bounds. The header goes to info; with a builder the feature tree is
 // built as well, otherwise nothing below the root is interpreted.
+// With a document type, attribute defaults can make every element carry
+// more than the file holds; their total is bounded like entity expansion.
+bool attributesWithinLimit(const QXmlStreamReader& reader, bool hasDocumentType, qint64 fileSize,
+                           qint64* attributeText)
+{
+    if (!hasDocumentType)
+        return true;
+    for (const QXmlStreamAttribute& attribute : reader.attributes())
+        *attributeText += attribute.value().size();
+    return *attributeText <= fileSize + TemplateEntityExpansionLimit;
+}
+
 class TemplateStream
 {
 public:
@@ -462,7 +474,7 @@ private:
     {
         if (int(m_open.size()) + m_ignored >= TemplateDepthLimit)
             return refuse(QStringLiteral("elements nest deeper than %1 levels").arg(TemplateDepthLimit));
-        if (!attributesWithinLimit())
+        if (!attributesWithinLimit(m_reader, m_hasDocumentType, m_fileSize, &m_attributeText))
             return refuse(QStringLiteral("attribute values its document type adds exceed the file's size by more "
                                          "than %1 characters")
                               .arg(TemplateEntityExpansionLimit));
@@ -501,17 +513,6 @@ private:
         if (m_open.back() == Node::Feature)
             m_tree->finishFeature();
         m_open.pop_back();
-    }
-
-    // With a document type, attribute defaults can make every element carry
-    // more than the file holds; their total is bounded like entity expansion.
-    bool attributesWithinLimit()
-    {
-        if (!m_hasDocumentType)
-            return true;
-        for (const QXmlStreamAttribute& attribute : m_reader.attributes())
-            m_attributeText += attribute.value().size();
-        return m_attributeText <= m_fileSize + TemplateEntityExpansionLimit;
     }
 
     QXmlStreamReader m_reader;
@@ -607,7 +608,7 @@ private:
         QString reason;
         if (m_depth >= m_depthLimit)
             reason = QStringLiteral("elements nest deeper than %1 levels").arg(m_depthLimit);
-        else if (!attributesWithinLimit())
+        else if (!attributesWithinLimit(m_reader, m_hasDocumentType, m_fileSize, &m_attributeText))
             reason = QStringLiteral("attribute values its document type adds exceed the file's size by more than "
                                     "%1 characters")
                          .arg(TemplateEntityExpansionLimit);
@@ -620,15 +621,6 @@ private:
         if (m_visit)
             m_visit(m_reader, m_depth);
         return true;
-    }
-
-    bool attributesWithinLimit()
-    {
-        if (!m_hasDocumentType)
-            return true;
-        for (const QXmlStreamAttribute& attribute : m_reader.attributes())
-            m_attributeText += attribute.value().size();
-        return m_attributeText <= m_fileSize + TemplateEntityExpansionLimit;
     }
 
     QXmlStreamReader m_reader;

@@ -2,6 +2,7 @@
 // library this executable is linked with. Built once per host.
 
 #include "HostFixture.h"
+#include "PanelDriver.h"
 #ifdef VT_TEST_HOST_QGIS
 #include "QgisHostFixture.h"
 #endif
@@ -211,18 +212,7 @@ private slots:
 private:
     QTreeView* tree() const { return m_panel->findChild<QTreeView*>(QStringLiteral("treeView")); }
 
-    void activate(const QString& text)
-    {
-        auto* model = qobject_cast<QStandardItemModel*>(tree()->model());
-        QVERIFY(model);
-        const QModelIndexList found =
-            model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
-        QVERIFY2(!found.isEmpty(), qPrintable(text));
-        tree()->scrollTo(found.first());
-        const QPoint centre = tree()->visualRect(found.first()).center();
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre);
-        QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, centre);
-    }
+    void activate(const QString& text) { QVERIFY2(hosttest::activateClass(*m_panel, text), qPrintable(text)); }
 
     std::unique_ptr<HostFixture> m_host;
     std::unique_ptr<VTControlSymbolicMapping> m_panel;

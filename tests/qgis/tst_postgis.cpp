@@ -3,6 +3,7 @@
 // The database is a throwaway cluster that CTest starts (tools/pgcluster.sh);
 // results are read back with psql.
 
+#include "PanelDriver.h"
 #include "QgisHostFixture.h"
 
 #include "VTControlSymbolicMapping.h"
@@ -326,26 +327,11 @@ private:
 
     void openPanel(const QByteArray& content)
     {
-        QFile file(QDir(m_host->templateFolder()).filePath("Survey.xml"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        m_panel = std::make_unique<VTControlSymbolicMapping>(m_host->provider(), nullptr);
-        m_panel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        m_panel = hosttest::openPanel(*m_host, "Survey.xml", content);
+        QVERIFY(m_panel);
     }
 
-    void activate(const QString& text)
-    {
-        auto* tree = m_panel->findChild<QTreeView*>("treeView");
-        auto* model = qobject_cast<QStandardItemModel*>(tree->model());
-        const QModelIndexList found =
-            model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
-        QVERIFY2(!found.isEmpty(), qPrintable(text));
-        const QPoint centre = tree->visualRect(found.first()).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, centre);
-    }
+    void activate(const QString& text) { QVERIFY2(hosttest::activateClass(*m_panel, text), qPrintable(text)); }
 
     QString m_database;
     int m_databases = 0;

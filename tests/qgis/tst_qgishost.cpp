@@ -1,6 +1,7 @@
 // The host library over QGIS, headless: what each host operation does to
 // QGIS's own objects.
 
+#include "PanelDriver.h"
 #include "QgisHostFixture.h"
 
 #include "VTControlSymbolicMapping.h"
@@ -624,27 +625,11 @@ private:
 
     void openPanel(const QByteArray& content)
     {
-        QFile file(QDir(m_host->templateFolder()).filePath("Qgis.xml"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        m_panel = std::make_unique<VTControlSymbolicMapping>(m_host->provider(), nullptr);
-        m_panel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        m_panel = hosttest::openPanel(*m_host, "Qgis.xml", content);
+        QVERIFY(m_panel);
     }
 
-    void activate(const QString& text)
-    {
-        auto* tree = m_panel->findChild<QTreeView*>("treeView");
-        tree->expandAll();
-        auto* model = qobject_cast<QStandardItemModel*>(tree->model());
-        const QModelIndexList found =
-            model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
-        QVERIFY2(!found.isEmpty(), qPrintable(text));
-        const QPoint centre = tree->visualRect(found.first()).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, centre);
-    }
+    void activate(const QString& text) { QVERIFY2(hosttest::activateClass(*m_panel, text), qPrintable(text)); }
 
     std::unique_ptr<QgisHostFixture> m_host;
     std::unique_ptr<VTControlSymbolicMapping> m_panel;

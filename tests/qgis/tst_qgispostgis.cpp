@@ -2,6 +2,7 @@
 // cluster on loopback: the database answers for the render field's distinct
 // values, and the categories come as QGIS's own Classify orders them.
 
+#include "PanelDriver.h"
 #include "QgisHostFixture.h"
 
 #include "VTControlSymbolicMapping.h"
@@ -145,26 +146,11 @@ private slots:
 private:
     void openPanel(const QByteArray& content)
     {
-        QFile file(QDir(m_host->templateFolder()).filePath("Pg.xml"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
-        m_panel = std::make_unique<VTControlSymbolicMapping>(m_host->provider(), nullptr);
-        m_panel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        m_panel = hosttest::openPanel(*m_host, "Pg.xml", content);
+        QVERIFY(m_panel);
     }
 
-    void activate(const QString& text)
-    {
-        auto* tree = m_panel->findChild<QTreeView*>("treeView");
-        auto* model = qobject_cast<QStandardItemModel*>(tree->model());
-        const QModelIndexList found =
-            model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
-        QVERIFY2(!found.isEmpty(), qPrintable(text));
-        const QPoint centre = tree->visualRect(found.first()).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, centre);
-    }
+    void activate(const QString& text) { QVERIFY2(hosttest::activateClass(*m_panel, text), qPrintable(text)); }
 
     Cluster m_cluster;
     std::unique_ptr<QgisHostFixture> m_host;
