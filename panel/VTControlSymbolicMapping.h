@@ -55,7 +55,8 @@ class VTCONTROLSYMBOLICMAPPING_EXPORT VTControlSymbolicMapping : public QDockWid
     Q_OBJECT
 
 public:
-    /// Builds the panel and opens the template whose name sorts first.
+    /// Builds the panel with the template whose name sorts first checked;
+    /// that template is read when the panel is first shown or first used.
     /// provider may be null; it is kept, never deleted, and not called here.
     VTControlSymbolicMapping(VTMapInfoProvider* provider, QWidget* parent);
     ~VTControlSymbolicMapping() override;
@@ -113,6 +114,7 @@ private:
     void openTemplate(const QString& name, const QString& path);
     void reopenSavedTemplate();
     void followOpenTemplate();
+    void ensureTemplateOpened();
 
     // Symbol palette and mapping.
     QString openSymbolDbName() const;
@@ -142,4 +144,8 @@ private:
     VTTemplateStore* m_store = nullptr;
     VTTemplateMenu* m_templates = nullptr;
     VTFeatureFinder* m_finder = nullptr;
+    // The checked template is not in the tree yet: a huge template that
+    // sorts first must not cost the host's start, and a dock kept hidden
+    // never needs it.
+    bool m_templatePending = false;
 };

@@ -289,6 +289,8 @@ void VTControlSymbolicMapping::onStyleButtonClicked()
 
 void VTControlSymbolicMapping::onVisibilityChanged(bool visible)
 {
+    if (visible)
+        ensureTemplateOpened();
     if (visible || !m_mapInfoProvider)
         return;
     auto* canvas = dynamic_cast<VTMapCanvas*>(m_mapInfoProvider->getToolBuddy());

@@ -14,6 +14,8 @@ void VTControlSymbolicMapping::onManagementTemplate()
     const QString path = m_store->checkedPath();
     if (path.isEmpty())
         return;
+    // The manager starts from the panel's current class.
+    ensureTemplateOpened();
 
     VTSymbolicManager manager(m_store, m_mapInfoProvider, path, this);
     // The host hears of the manager's failures from the panel it knows.

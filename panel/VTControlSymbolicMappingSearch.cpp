@@ -7,6 +7,7 @@
 
 void VTControlSymbolicMapping::onFind()
 {
+    ensureTemplateOpened();
     if (!m_model || m_model->columnCount() == 0)
         return;
     const QString keyword = ui->lineEdit->text().trimmed();

@@ -39,9 +39,7 @@ void VTControlSymbolicMapping::createTemplatesMenu()
     QAction* firstTemplate = m_templates->fillMenu(menu);
     connect(m_templates->templateGroup(), SIGNAL(triggered(QAction*)), this, SLOT(onTemplateTriggered(QAction*)));
     ui->toolButton->setMenu(menu);
-
-    if (firstTemplate)
-        onTemplateTriggered(firstTemplate);
+    m_templatePending = firstTemplate != nullptr;
 }
 
 void VTControlSymbolicMapping::onTemplateTriggered(QAction* action)
@@ -52,12 +50,33 @@ void VTControlSymbolicMapping::onTemplateTriggered(QAction* action)
     openTemplate(action->text(), m_store->pathOf(action->text()));
 }
 
-void VTControlSymbolicMapping::reopenSavedTemplate() { m_store->read(m_model, m_store->checkedPath(), false); }
+// Every road to the tree comes through here first, so that nothing finds,
+// activates or edits an empty tree in place of the template it stands for.
+void VTControlSymbolicMapping::ensureTemplateOpened()
+{
+    if (!m_templatePending)
+        return;
+    const int checked = m_store->checkedEntry();
+    if (checked < 0) {
+        m_templatePending = false;
+        return;
+    }
+    openTemplate(m_store->entries().at(checked), m_store->checkedPath());
+}
+
+// A template not read yet is read as saved once it is needed.
+void VTControlSymbolicMapping::reopenSavedTemplate()
+{
+    if (!m_templatePending)
+        m_store->read(m_model, m_store->checkedPath(), false);
+}
 
 // A colleague changed the open template, or took it out of the folder: the
 // tree shows what the catalogue holds now.
 void VTControlSymbolicMapping::followOpenTemplate()
 {
+    if (m_templatePending)
+        return;
     const QString path = m_store->checkedPath();
     if (path.isEmpty())
         m_model->removeRows(0, m_model->rowCount());
@@ -68,6 +87,9 @@ void VTControlSymbolicMapping::followOpenTemplate()
 
 void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& path)
 {
+    // A template that does not open is not read again at every need; the
+    // log said why once.
+    m_templatePending = false;
     TemplateReadError error;
     if (m_store->read(m_model, path, false, &error).name.isEmpty())
         qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" does not open from %2: %3")
@@ -107,6 +129,7 @@ void VTControlSymbolicMapping::onNewTemplate()
         return;
     }
 
+    m_templatePending = false;
     m_model->removeRows(0, m_model->rowCount());
     m_model->appendRow(draft.takeRow(0));
     m_store->add(name, path, info);
@@ -139,6 +162,7 @@ void VTControlSymbolicMapping::onImportTemplate()
         return;
     }
 
+    m_templatePending = false;
     m_store->add(m_store->freeName(info.name), path, info);
 }
 
@@ -154,9 +178,11 @@ void VTControlSymbolicMapping::onDeleteTemplate()
 
     // The entry added last opens in place of the deleted one.
     const std::optional<VTTemplateStore::Entry> next = m_store->removeChecked();
-    if (next)
+    if (next) {
         openTemplate(next->name, next->path);
-    else
+    } else {
+        m_templatePending = false;
         m_model->removeRows(0, m_model->rowCount());
+    }
     removePalette();
 }

@@ -705,6 +705,7 @@ void tst_Association::associatedClassIsCapturedIntoAfterSaveAndReopen()
     m_access.reset();
     m_manager.reset();
     m_panel = std::make_unique<VTControlSymbolicMapping>(m_host.get(), nullptr);
+    m_panel->show();
     PanelAccess panel(m_panel.get());
     QCOMPARE(panel.templateFiles().value("Roads"), path);
     QCOMPARE(panel.model()->rowCount(), 1);
@@ -730,6 +731,7 @@ void tst_Association::associatedClassIsCapturedIntoAfterSaveAndReopen()
     }
 
     m_panel = std::make_unique<VTControlSymbolicMapping>(m_host.get(), nullptr);
+    m_panel->show();
     PanelAccess reopened(m_panel.get());
     const QList<QStandardItem*> found =
         reopened.model()->findItems("0100_1[Highway]", Qt::MatchFixedString | Qt::MatchRecursive);

@@ -235,6 +235,7 @@ void tst_TemplateFiles::init()
     m_alphaPath = m_folder->write("a.xml", templateXml("Alpha", "DbA", {"road", "river"}));
     m_betaPath = m_folder->write("b.xml", templateXml("Beta", "DbB", {"house", "wall", "tree"}));
     m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+    m_panel->show();
 
     PanelAccess panel(m_panel.get());
     QVERIFY(panel.templateGroup());

@@ -218,6 +218,7 @@ private slots:
         QFETCH(QString, reload);
         m_folder->write("t.xml", templateXml("T", "alpha street"));
         m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        m_panel->show();
         QStandardItemModel* model = access().model();
         model->removeRows(0, model->rowCount());
         fillTree(model);

@@ -142,6 +142,7 @@ private slots:
                                   "<feature code=\"G\" name=\"Group\" type=\"3\"><fields/>" + features
                                   + "</feature></template>\n");
         m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        m_panel->show();
 
         QStandardItem* group = PanelAccess(m_panel.get()).model()->item(0);
         QVERIFY(group);
@@ -241,6 +242,7 @@ private slots:
         CountingProvider provider;
 
         auto panel = std::make_unique<VTControlSymbolicMapping>(&provider, nullptr);
+        panel->show();
         PanelAccess access(panel.get());
         QCOMPARE(access.model()->rowCount(), 1);
         QCOMPARE(provider.calls, 0);

@@ -91,7 +91,11 @@ private:
     std::unique_ptr<VTControlSymbolicMapping> m_panel;
 
     PanelAccess access() const { return PanelAccess(m_panel.get()); }
-    void openPanel() { m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr); }
+    void openPanel()
+    {
+        m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        m_panel->show();
+    }
     QMenu* menu() const { return m_panel->findChild<QToolButton*>("toolButton")->menu(); }
     QAction* command(const QString& text) const
     {

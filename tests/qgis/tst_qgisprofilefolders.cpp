@@ -214,6 +214,7 @@ private:
     {
         write(QDir(m_host->templateFolder()).filePath("Good.xml"), content);
         m_panel = std::make_unique<VTControlSymbolicMapping>(m_host->provider(), nullptr);
+        m_panel->show();
     }
 
     std::unique_ptr<QgisHostFixture> m_host;
