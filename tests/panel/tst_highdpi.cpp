@@ -173,8 +173,11 @@ private slots:
     void panelAndManagerShowTheDoubleDensityIcons()
     {
         VTControlSymbolicMapping panel(m_host.get(), nullptr);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QStandardItemModel* tree = PanelAccess(&panel).model();
         const QStandardItem* group = tree->item(0);
+        QVERIFY(group && group->rowCount() == 3);
         PanelManager manager(testsupport::TemplateFolder::path() + "/Roads.xml", &panel);
         VTSymbolicManagerTestAccess access(&manager);
         const QList<std::tuple<QIcon, QString, int>> shown{
