@@ -56,8 +56,8 @@ QString VTTemplateFolder::newTemplateName() const
     // The numbering looks at file names only; a name it proposes may still
     // be taken by something the rule does not count (another suffix case, a
     // folder, a link), and that must never be overwritten.
-    auto taken = [&folder](qint64 n) {
-        const QFileInfo target(folder + QLatin1Char('/') + NewTemplateStem + QString::number(n) + QStringLiteral(".xml"));
+    auto taken = [this](qint64 n) {
+        const QFileInfo target(filePath(NewTemplateStem + QString::number(n)));
         return target.exists() || target.isSymLink();
     };
     while (taken(number))

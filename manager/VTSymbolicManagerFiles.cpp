@@ -151,7 +151,7 @@ bool VTSymbolicManager::saveTemplate()
         emit templateNotSaved(info.name, m_templatePath, error);
         return false;
     }
-    m_openedVersion = VTTemplateStore::versionOf(m_templatePath);
+    m_openedVersion = m_store->seenVersion(m_templatePath).value_or(QByteArray());
     return true;
 }
 
@@ -166,7 +166,7 @@ void VTSymbolicManager::onNewTemplate()
     m_model->removeRows(0, m_model->rowCount());
     onNewRootNode();
     m_templatePath = m_store->folder().filePath(name);
-    m_openedVersion = VTTemplateStore::versionOf(m_templatePath);
+    m_openedVersion.clear(); // a new name is one no file has
     m_symbolDb.clear();
     const QSignalBlocker blocker(ui->lineEdit);
     ui->lineEdit->setText(name);
@@ -249,7 +249,7 @@ void VTSymbolicManager::onExportTemplate()
     settings.setValue(ExportTemplateKey, QFileInfo(file).absoluteFilePath());
     m_modified = false;
     m_templatePath = file;
-    m_openedVersion = VTTemplateStore::versionOf(file);
+    m_openedVersion = m_store->seenVersion(file).value_or(QByteArray());
     QMessageBox::information(this, tr("Export template"), tr("The template exported successfully."),
                              QMessageBox::Close);
 }

@@ -411,9 +411,6 @@ QString entityExpansionProblem(const QByteArray& bytes)
     return QString();
 }
 
-// Reads a whole stream and tells whether it is a well-formed template within
-// the bounds. The header goes to info; with a builder the feature tree is
-// built as well, otherwise nothing below the root is interpreted.
 // With a document type, attribute defaults can make every element carry
 // more than the file holds; their total is bounded like entity expansion.
 bool attributesWithinLimit(const QXmlStreamReader& reader, bool hasDocumentType, qint64 fileSize,
@@ -426,6 +423,9 @@ bool attributesWithinLimit(const QXmlStreamReader& reader, bool hasDocumentType,
     return *attributeText <= fileSize + TemplateEntityExpansionLimit;
 }
 
+// Reads a whole stream and tells whether it is a well-formed template within
+// the bounds. The header goes to info; with a builder the feature tree is
+// built as well, otherwise nothing below the root is interpreted.
 class TemplateStream
 {
 public:

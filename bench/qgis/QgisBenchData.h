@@ -1,13 +1,19 @@
 #pragma once
 
 // The data the QGIS benchmarks share: GeoPackage point layers of dataset "Big"
-// whose CODE field holds 5,000 distinct values, and a QGIS style XML with one
-// marker per value.
+// whose CODE field holds 5,000 distinct values, a QGIS style XML with one
+// marker per value, and the panel over QGIS they time activations in.
+
+#include "VTApplication.h"
+#include "VTControlSymbolicMapping.h"
+#include "VTQgisHost.h"
 
 #include <qgscoordinatereferencesystem.h>
 #include <qgsfeature.h>
 #include <qgsfields.h>
 #include <qgsgeometry.h>
+#include <qgslayertreemapcanvasbridge.h>
+#include <qgsmapcanvas.h>
 #include <qgsmarkersymbol.h>
 #include <qgspoint.h>
 #include <qgsproject.h>
@@ -18,6 +24,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -103,5 +110,47 @@ inline bool writeStyleLibrary(const QString& path, int symbols = kDistinct)
     }
     return style.exportXml(path);
 }
+
+/// QGIS's project with a canvas over its layer tree, the QGIS host over both
+/// and a panel over the host, with settings of its own.
+class PanelOverQgis
+{
+public:
+    PanelOverQgis()
+    {
+        QgsProject::instance()->clear();
+        QgsProject::instance()->setCrs(QgsCoordinateReferenceSystem(QStringLiteral("EPSG:3857")));
+        VTApplication::setSettingsFilePath(m_dir.filePath(QStringLiteral("vtgis.ini")));
+        canvas = std::make_unique<QgsMapCanvas>();
+        canvas->resize(400, 400);
+        canvas->setDestinationCrs(QgsProject::instance()->crs());
+        // A redraw of a million points would run on QGIS's render threads while
+        // the next activation is timed; the activation only asks for it.
+        canvas->freeze(true);
+        bridge = std::make_unique<QgsLayerTreeMapCanvasBridge>(QgsProject::instance()->layerTreeRoot(), canvas.get());
+        host = std::make_unique<VTQgisHost>(QgsProject::instance(), canvas.get(), nullptr, nullptr);
+        panel = std::make_unique<VTControlSymbolicMapping>(host->mapInfoProvider(), nullptr);
+    }
+    ~PanelOverQgis()
+    {
+        panel.reset();
+        host.reset();
+        bridge.reset();
+        QgsProject::instance()->clear();
+        canvas.reset();
+        VTApplication::setSettingsFilePath(QString());
+    }
+    PanelOverQgis(const PanelOverQgis&) = delete;
+    PanelOverQgis& operator=(const PanelOverQgis&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+
+public:
+    std::unique_ptr<QgsMapCanvas> canvas;
+    std::unique_ptr<QgsLayerTreeMapCanvasBridge> bridge;
+    std::unique_ptr<VTQgisHost> host;
+    std::unique_ptr<VTControlSymbolicMapping> panel;
+};
 
 } // namespace benchdata

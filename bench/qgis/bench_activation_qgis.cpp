@@ -185,44 +185,20 @@ private:
     void activate();
     void measureRepeat(CountingLayer& layer, Figures& figures);
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<QgsMapCanvas> m_canvas;
-    std::unique_ptr<QgsLayerTreeMapCanvasBridge> m_bridge;
-    std::unique_ptr<VTQgisHost> m_host;
-    std::unique_ptr<VTControlSymbolicMapping> m_panel;
+    benchdata::PanelOverQgis m_qgis;
     QPersistentModelIndex m_class;
 };
 
 Session::Session()
 {
-    QgsProject::instance()->clear();
-    QgsProject::instance()->setCrs(QgsCoordinateReferenceSystem(QStringLiteral("EPSG:3857")));
-    VTApplication::setSettingsFilePath(m_dir.filePath(QStringLiteral("vtgis.ini")));
-    m_canvas = std::make_unique<QgsMapCanvas>();
-    m_canvas->resize(400, 400);
-    m_canvas->setDestinationCrs(QgsProject::instance()->crs());
-    // A redraw of a million points would run on QGIS's render threads while
-    // the next activation is timed; the activation only asks for it.
-    m_canvas->freeze(true);
-    m_bridge = std::make_unique<QgsLayerTreeMapCanvasBridge>(QgsProject::instance()->layerTreeRoot(), m_canvas.get());
-    m_host = std::make_unique<VTQgisHost>(QgsProject::instance(), m_canvas.get(), nullptr, nullptr);
-    m_panel = std::make_unique<VTControlSymbolicMapping>(m_host->mapInfoProvider(), nullptr);
     addClass();
 }
 
-Session::~Session()
-{
-    m_panel.reset();
-    m_host.reset();
-    m_bridge.reset();
-    QgsProject::instance()->clear();
-    m_canvas.reset();
-    VTApplication::setSettingsFilePath(QString());
-}
+Session::~Session() = default;
 
 void Session::addClass()
 {
-    PanelAccess access(m_panel.get());
+    PanelAccess access(m_qgis.panel.get());
     access.addTemplate(kDataset, QStringLiteral("/big.xml"), TemplateInfo{kDataset, QStringLiteral("Symbols")});
     VTSymbolicFeature record;
     record.code = QStringLiteral("V1");
@@ -239,7 +215,7 @@ void Session::addClass()
 
 void Session::activate()
 {
-    QMetaObject::invokeMethod(m_panel.get(), "onTreeViewDoubleClicked", Q_ARG(QModelIndex, m_class));
+    QMetaObject::invokeMethod(m_qgis.panel.get(), "onTreeViewDoubleClicked", Q_ARG(QModelIndex, m_class));
 }
 
 bool Session::loadSymbols()
@@ -250,7 +226,7 @@ bool Session::loadSymbols()
         return false;
     const double written = secondsSince(start);
     start = std::chrono::steady_clock::now();
-    const int loaded = m_host->loadStyleLibraries(VTQgisHost::styleFolder());
+    const int loaded = m_qgis.host->loadStyleLibraries(VTQgisHost::styleFolder());
     std::printf("style library: %d marker symbols written as QGIS style XML in %.2f s, loaded by the host in %.2f s\n",
                 kDistinct, written, secondsSince(start));
     return loaded == 1;
@@ -262,7 +238,7 @@ Figures Session::measure(const QString& path, int features, int runs)
     figures.features = features;
     auto* vector = new QgsVectorLayer(path + QStringLiteral("|layername=") + kDataset, kDataset, QStringLiteral("ogr"));
     const GXRefPtr<CountingLayer> layer(new CountingLayer(vector));
-    m_host->map()->AddLayer(layer.get());
+    m_qgis.host->map()->AddLayer(layer.get());
 
     // Once untimed, so that the file is in the page cache for every figure.
     walkQgis(vector, features);
@@ -289,8 +265,8 @@ Figures Session::measure(const QString& path, int features, int runs)
     // QGIS's digitizing tool keeps the layer that was current when it started
     // by a plain pointer and makes it current again when it stops: stopped
     // here while that layer still exists.
-    m_host->mapCanvas()->SetCurrentTool(nullptr);
-    m_host->map()->RemoveLayer(layer.get());
+    m_qgis.host->mapCanvas()->SetCurrentTool(nullptr);
+    m_qgis.host->map()->RemoveLayer(layer.get());
     return figures;
 }
 

@@ -228,42 +228,18 @@ private:
     void resetRenderer(CountingLayer& layer);
     void measureRepeat(CountingLayer& layer, LayerFigures& figures, const PgCluster* cluster);
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<QgsMapCanvas> m_canvas;
-    std::unique_ptr<QgsLayerTreeMapCanvasBridge> m_bridge;
-    std::unique_ptr<VTQgisHost> m_host;
-    std::unique_ptr<VTControlSymbolicMapping> m_panel;
+    benchdata::PanelOverQgis m_qgis;
     QPersistentModelIndex m_class;
     QPersistentModelIndex m_elsewhere;
 };
 
 Session::Session()
 {
-    QgsProject::instance()->clear();
-    QgsProject::instance()->setCrs(QgsCoordinateReferenceSystem(QStringLiteral("EPSG:3857")));
-    VTApplication::setSettingsFilePath(m_dir.filePath(QStringLiteral("vtgis.ini")));
-    m_canvas = std::make_unique<QgsMapCanvas>();
-    m_canvas->resize(400, 400);
-    m_canvas->setDestinationCrs(QgsProject::instance()->crs());
-    // A redraw of a million points would run on QGIS's render threads while
-    // the next activation is timed; the activation only asks for it.
-    m_canvas->freeze(true);
-    m_bridge = std::make_unique<QgsLayerTreeMapCanvasBridge>(QgsProject::instance()->layerTreeRoot(), m_canvas.get());
-    m_host = std::make_unique<VTQgisHost>(QgsProject::instance(), m_canvas.get(), nullptr, nullptr);
-    m_panel = std::make_unique<VTControlSymbolicMapping>(m_host->mapInfoProvider(), nullptr);
-    m_panel->resize(300, 600);
+    m_qgis.panel->resize(300, 600);
     addClasses();
 }
 
-Session::~Session()
-{
-    m_panel.reset();
-    m_host.reset();
-    m_bridge.reset();
-    QgsProject::instance()->clear();
-    m_canvas.reset();
-    VTApplication::setSettingsFilePath(QString());
-}
+Session::~Session() = default;
 
 QStandardItem* classItem(const QString& code, const QString& name, const QString& dataset)
 {
@@ -281,7 +257,7 @@ QStandardItem* classItem(const QString& code, const QString& name, const QString
 
 void Session::addClasses()
 {
-    PanelAccess access(m_panel.get());
+    PanelAccess access(m_qgis.panel.get());
     access.addTemplate(kDataset, QStringLiteral("/big.xml"), TemplateInfo{kDataset, QStringLiteral("Symbols")});
     QStandardItem* group = classItem(QStringLiteral("G"), QStringLiteral("Group"), QString());
     for (int i = 1; i <= kGroupSize; ++i)
@@ -294,7 +270,7 @@ void Session::addClasses()
 
 void Session::activate()
 {
-    QMetaObject::invokeMethod(m_panel.get(), "onTreeViewDoubleClicked", Q_ARG(QModelIndex, m_class));
+    QMetaObject::invokeMethod(m_qgis.panel.get(), "onTreeViewDoubleClicked", Q_ARG(QModelIndex, m_class));
 }
 
 bool Session::writeLibrary(int symbols, LibraryFigures& figures)
@@ -313,15 +289,15 @@ bool Session::writeLibrary(int symbols, LibraryFigures& figures)
 // from a fresh load, as QGIS's next start would.
 void Session::measureLibrary(int runs, LibraryFigures& figures)
 {
-    auto* tree = m_panel->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* tree = m_qgis.panel->findChild<QTreeView*>(QStringLiteral("treeView"));
     const std::vector<MedianTimes> medians = medianTimesInTurns(runs, {
-        {[&] { m_host->loadStyleLibraries(VTQgisHost::styleFolder()); },
+        {[&] { m_qgis.host->loadStyleLibraries(VTQgisHost::styleFolder()); },
          [&] { tree->setCurrentIndex(m_elsewhere); }},
         {[&] { tree->setCurrentIndex(m_class); }},
     });
     figures.load = medians[0];
     figures.firstPalette = medians[1];
-    const auto* area = m_panel->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
+    const auto* area = m_qgis.panel->findChild<QScrollArea*>(QStringLiteral("scrollArea"));
     figures.buttons = area && area->widget() ? area->widget()->findChildren<QWidget*>(QString(),
                                                                                       Qt::FindDirectChildrenOnly).size()
                                              : 0;
@@ -351,7 +327,7 @@ LayerFigures Session::measureLayer(QgsVectorLayer* vector, const QString& store,
     LayerFigures figures;
     figures.store = store;
     const GXRefPtr<CountingLayer> layer(new CountingLayer(vector));
-    m_host->map()->AddLayer(layer.get());
+    m_qgis.host->map()->AddLayer(layer.get());
     const int code = vector->fields().indexFromName(QStringLiteral("CODE"));
     // Once untimed, so that the data is in the caches for every figure.
     figures.distinct = vector->uniqueValues(code).size();
@@ -368,8 +344,8 @@ LayerFigures Session::measureLayer(QgsVectorLayer* vector, const QString& store,
     // QGIS's digitizing tool keeps the layer that was current when it started
     // by a plain pointer and makes it current again when it stops: stopped
     // here while that layer still exists.
-    m_host->mapCanvas()->SetCurrentTool(nullptr);
-    m_host->map()->RemoveLayer(layer.get());
+    m_qgis.host->mapCanvas()->SetCurrentTool(nullptr);
+    m_qgis.host->map()->RemoveLayer(layer.get());
     return figures;
 }
 

@@ -113,8 +113,12 @@ GXString GXQgisFeatureLayer::GetDatasetName() const
         return GXString(table);
     for (QgsMapLayer* other : m_layer->project()->mapLayers()) {
         const auto* vector = qobject_cast<QgsVectorLayer*>(other);
-        if (vector && vector != m_layer && datasetNameOf(*vector).compare(table, Qt::CaseInsensitive) == 0
-            && !schemaOf(*vector).isEmpty() && schemaOf(*vector) != schema)
+        if (!vector || vector == m_layer)
+            continue;
+        // The schema is in the layer's source; its table name costs a decoding.
+        const QString otherSchema = schemaOf(*vector);
+        if (!otherSchema.isEmpty() && otherSchema != schema
+            && datasetNameOf(*vector).compare(table, Qt::CaseInsensitive) == 0)
             return GXString(schema + QLatin1Char('.') + table);
     }
     return GXString(table);
