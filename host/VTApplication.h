@@ -3,7 +3,29 @@
 #include "VTHostExport.h"
 
 #include <QIcon>
+#include <QList>
+#include <QMap>
 #include <QString>
+
+/// A place beyond the host's own template folder that the panel's catalogue
+/// takes templates from, as the user or an administrator set it up.
+struct VTCatalogueSource
+{
+    enum Kind
+    {
+        Folder,
+        PostgreSQL,
+    };
+    Kind kind = Folder;
+    /// Folder: its path. PostgreSQL: the name of one of the host's saved
+    /// PostgreSQL connections.
+    QString location;
+    /// PostgreSQL: the schema that holds the catalogue's tables.
+    QString schema;
+    /// Where New and Import put templates; at most one source says so, and
+    /// when none does they go to the host's own folder.
+    bool receivesNewTemplates = false;
+};
 
 /// Application-wide services of the host.
 class VTHOST_EXPORT VTApplication
@@ -17,6 +39,17 @@ public:
     /// the reference host the application's folder followed by
     /// "/template/symbolicmapping", the QGIS host a folder in the user's profile.
     static QString symbolicMappingTemplateFolder();
+    /// The further catalogues in the order the user set them; the reference
+    /// host reads them from its settings file, the QGIS host from QGIS's
+    /// settings (so an administrator can preset them for everyone).
+    static QList<VTCatalogueSource> symbolicMappingCatalogues();
+    /// How to reach the host's saved PostgreSQL connection of that name, as
+    /// libpq connection keywords (host, port, dbname, user, password,
+    /// sslmode, service, …; only those the connection sets). Empty, with
+    /// error set when not null, when there is no such connection or its
+    /// credentials cannot be had. The result may hold a password: keep it in
+    /// memory only, never log it.
+    static QMap<QString, QString> postgresConnection(const QString& name, QString* error = nullptr);
 
     static QString themeFolder();
     static void setThemeFolder(const QString& folder);

@@ -10,7 +10,8 @@ packages=(cmake make g++ clang pkg-config qtbase5-dev qtbase5-dev-tools libqt5sv
           qttranslations5-l10n
           qgis libqgis-dev python3-qgis libgdal-dev
           xvfb gdal-bin  # QGIS's tour runs under xvfb-run; ogrinfo reads back its GeoPackage
-          postgresql-15 postgresql-15-postgis-3)  # tools/pgcluster.sh: the tests' own throwaway clusters
+          postgresql-15 postgresql-15-postgis-3  # tools/pgcluster.sh: the tests' own throwaway clusters
+          libqt5sql5-psql)  # catalogues kept in PostgreSQL
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

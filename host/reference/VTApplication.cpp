@@ -1,6 +1,7 @@
 #include "VTApplication.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 
 namespace {
 QString g_themeFolder;
@@ -19,6 +20,57 @@ QString VTApplication::vtgisSettingsFilePath()
 QString VTApplication::symbolicMappingTemplateFolder()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/template/symbolicmapping");
+}
+
+// [symbolicmapping] catalogues\1\kind=folder|postgresql, \location, \schema,
+// \newTemplates; the same keys as in the QGIS host's settings.
+QList<VTCatalogueSource> VTApplication::symbolicMappingCatalogues()
+{
+    QSettings settings(vtgisSettingsFilePath(), QSettings::IniFormat);
+    QList<VTCatalogueSource> sources;
+    const int count = settings.beginReadArray(QStringLiteral("symbolicmapping/catalogues"));
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        VTCatalogueSource source;
+        const QString kind = settings.value(QStringLiteral("kind")).toString();
+        source.kind = kind.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0
+                          ? VTCatalogueSource::PostgreSQL
+                          : VTCatalogueSource::Folder;
+        source.location = settings.value(QStringLiteral("location")).toString();
+        source.schema = settings.value(QStringLiteral("schema")).toString();
+        source.receivesNewTemplates = settings.value(QStringLiteral("newTemplates"), false).toBool();
+        if (!source.location.isEmpty())
+            sources.append(source);
+    }
+    settings.endArray();
+    return sources;
+}
+
+// [PostgreSQL] connections\<name>\host, port, database, username, service,
+// sslmode: no password, which libpq takes from the user's password file or
+// service file rather than from a settings file in the clear.
+QMap<QString, QString> VTApplication::postgresConnection(const QString& name, QString* error)
+{
+    QSettings settings(vtgisSettingsFilePath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("PostgreSQL/connections"));
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || !settings.childGroups().contains(name)) {
+        if (error)
+            *error = QStringLiteral("there is no saved PostgreSQL connection \"%1\"").arg(name);
+        return {};
+    }
+    settings.beginGroup(name);
+    static const QList<QPair<QString, QString>> keywords = {
+        {QStringLiteral("host"), QStringLiteral("host")},         {QStringLiteral("port"), QStringLiteral("port")},
+        {QStringLiteral("database"), QStringLiteral("dbname")},   {QStringLiteral("username"), QStringLiteral("user")},
+        {QStringLiteral("service"), QStringLiteral("service")},   {QStringLiteral("sslmode"), QStringLiteral("sslmode")},
+    };
+    QMap<QString, QString> options;
+    for (const auto& [key, keyword] : keywords) {
+        const QString value = settings.value(key).toString();
+        if (!value.isEmpty())
+            options.insert(keyword, value);
+    }
+    return options;
 }
 
 QString VTApplication::themeFolder()
