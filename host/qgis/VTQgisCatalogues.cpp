@@ -157,6 +157,8 @@ QList<VTCatalogueSource> VTQgisCatalogues::read()
     if (globalPath.isEmpty())
         return {};
     QSettings global(globalPath, QSettings::IniFormat);
+    // As QgsSettings reads it: administrators write their folders' names in UTF-8.
+    global.setIniCodec("UTF-8");
     return readArray(global);
 }
 

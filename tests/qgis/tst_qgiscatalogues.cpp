@@ -30,11 +30,11 @@
 
 namespace {
 
-// What an administrator puts into qgis_global_settings.ini.
+// What an administrator puts into qgis_global_settings.ini, in UTF-8.
 const QByteArray AdministratorsPreset = "[symbolicmapping]\n"
                                         "catalogues\\size=2\n"
                                         "catalogues\\1\\kind=folder\n"
-                                        "catalogues\\1\\location=/srv/gis/symbolic-mapping\n"
+                                        "catalogues\\1\\location=/srv/gis/Gewässer\n"
                                         "catalogues\\2\\kind=postgresql\n"
                                         "catalogues\\2\\location=Team database\n"
                                         "catalogues\\2\\schema=symbolic_mapping\n"
@@ -172,7 +172,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("userKeys");
         QTest::addColumn<QStringList>("expected");
-        const QStringList preset{"folder|/srv/gis/symbolic-mapping||", "postgresql|Team database|symbolic_mapping|new"};
+        const QStringList preset{"folder|/srv/gis/Gewässer||", "postgresql|Team database|symbolic_mapping|new"};
         QTest::newRow("the administrator's") << QStringList{} << preset;
         QTest::newRow("the user's") << QStringList{"size=1", "1/kind=folder", "1/location=/home/me/tpl",
                                                    "1/newTemplates=true"}
