@@ -127,11 +127,13 @@ bool savedConnectionUri(const QString& name, QString* uri)
     if (!metadata || name.isEmpty())
         return false;
     try {
-        // The connection stays the provider's: it keeps them cached.
-        if (const QgsAbstractProviderConnection* connection = metadata->findConnection(name)) {
-            *uri = connection->uri();
-            return true;
-        }
+        if (!metadata->findConnection(name))
+            return false;
+        // The provider's cached connection may predate a change of the saved
+        // settings; this one is read from them now.
+        const std::unique_ptr<QgsAbstractProviderConnection> connection(metadata->createConnection(name));
+        *uri = connection->uri();
+        return true;
     } catch (const QgsProviderConnectionException& e) {
         qCWarning(vtqgisLog, "QGIS could not list its PostgreSQL connections: %s", qPrintable(e.what()));
     }

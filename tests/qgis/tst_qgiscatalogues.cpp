@@ -257,6 +257,19 @@ private slots:
         QVERIFY2(!openWith(wrong).isEmpty(), "the cluster must check the role's password");
     }
 
+    // As QGIS's older dialogs and other QGIS instances change a connection:
+    // in the settings, behind the provider's cache.
+    void connectionIsTakenAsSavedNow()
+    {
+        saveConnection(QStringLiteral("Team database"),
+                       QStringLiteral("host=127.0.0.1 dbname='postgres' user='%1' password='old'").arg(Role));
+        QCOMPARE(VTApplication::postgresConnection(QStringLiteral("Team database")).value(QStringLiteral("password")),
+                 QStringLiteral("old"));
+        QSettings().setValue(QStringLiteral("PostgreSQL/connections/Team database/password"), QStringLiteral("new"));
+        QCOMPARE(VTApplication::postgresConnection(QStringLiteral("Team database")).value(QStringLiteral("password")),
+                 QStringLiteral("new"));
+    }
+
     void unusableConnectionGivesAnErrorWithoutItsPassword_data()
     {
         QTest::addColumn<QString>("name");
