@@ -45,9 +45,11 @@ bool readSource(const QSettings& settings, int index, VTCatalogueSource* source)
                              "is left out", index + 1, qPrintable(kind));
         return false;
     }
-    source->schema = settings.value(QStringLiteral("schema")).toString().trimmed();
-    if (source->kind == VTCatalogueSource::PostgreSQL && source->schema.isEmpty())
-        source->schema = VTQgisCatalogues::defaultSchema();
+    if (source->kind == VTCatalogueSource::PostgreSQL) {
+        source->schema = settings.value(QStringLiteral("schema")).toString().trimmed();
+        if (source->schema.isEmpty())
+            source->schema = VTQgisCatalogues::defaultSchema();
+    }
     source->receivesNewTemplates = settings.value(QStringLiteral("newTemplates"), false).toBool();
     return true;
 }

@@ -178,8 +178,8 @@ private slots:
                                                    "1/newTemplates=true"}
                                     << QStringList{"folder|/home/me/tpl||new"};
         QTest::newRow("the user's, empty") << QStringList{"size=0"} << QStringList{};
-        QTest::newRow("kind and schema unsaid") << QStringList{"size=2", "1/location=/a", "2/kind=PostgreSQL",
-                                                               "2/location=Db"}
+        QTest::newRow("kind and schema unsaid") << QStringList{"size=2", "1/location=/a", "1/schema=x",
+                                                               "2/kind=PostgreSQL", "2/location=Db"}
                                                 << QStringList{"folder|/a||", "postgresql|Db|symbolic_mapping|"};
         QTest::newRow("unusable entries") << QStringList{"size=4", "1/kind=ftp", "1/location=x", "2/kind=folder",
                                                          "3/location=/b", "4/location=/c"}
