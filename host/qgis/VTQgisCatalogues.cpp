@@ -166,6 +166,9 @@ QList<VTCatalogueSource> VTQgisCatalogues::read()
     return readArray(global);
 }
 
+// Not through QgsSettings, which leaves out a value equal to the
+// administrator's: the user's list would be partly the administrator's and
+// change with it.
 void VTQgisCatalogues::write(const QList<VTCatalogueSource>& sources)
 {
     QSettings user;
