@@ -1,5 +1,6 @@
 #include "VTSymbolicMappingPlugin.h"
 
+#include "VTCatalogueSettings.h"
 #include "VTControlSymbolicMapping.h"
 #include "VTPluginMessages.h"
 #include "VTPluginSamples.h"
@@ -61,6 +62,7 @@ void VTSymbolicMappingPlugin::initGui()
                               sName, Qgis::MessageLevel::Info);
     createPanel();
     createMenuEntry();
+    createSettingsEntry();
 }
 
 void VTSymbolicMappingPlugin::createPanel()
@@ -93,6 +95,16 @@ void VTSymbolicMappingPlugin::createMenuEntry()
     m_iface->addPluginToMenu(tr(kMenu), m_action);
 }
 
+// The further catalogues; OK has the panel list their templates at once.
+void VTSymbolicMappingPlugin::createSettingsEntry()
+{
+    m_settingsAction = new QAction(tr("Settings…"), this);
+    m_settingsAction->setObjectName(QStringLiteral("mActionVTSymbolicMappingSettings"));
+    connect(m_settingsAction, &QAction::triggered, this,
+            [this] { VTCatalogueSettings::edit(m_iface->mainWindow(), m_panel); });
+    m_iface->addPluginToMenu(tr(kMenu), m_settingsAction);
+}
+
 void VTSymbolicMappingPlugin::unload()
 {
     tearDown();
@@ -111,6 +123,10 @@ void VTSymbolicMappingPlugin::tearDown()
     if (m_action) {
         m_iface->removePluginMenu(tr(kMenu), m_action);
         delete m_action;
+    }
+    if (m_settingsAction) {
+        m_iface->removePluginMenu(tr(kMenu), m_settingsAction);
+        delete m_settingsAction;
     }
     if (m_panel) {
         m_iface->removeDockWidget(m_panel);

@@ -41,6 +41,7 @@ private:
 
     void createPanel();
     void createMenuEntry();
+    void createSettingsEntry();
     void tearDown();
 
     QgisInterface* m_iface = nullptr;
@@ -48,4 +49,5 @@ private:
     std::unique_ptr<VTQgisHost> m_host;
     QPointer<VTControlSymbolicMapping> m_panel;
     QPointer<QAction> m_action;
+    QPointer<QAction> m_settingsAction;
 };

@@ -9,6 +9,7 @@ packages=(cmake make g++ clang pkg-config qtbase5-dev qtbase5-dev-tools libqt5sv
           libbenchmark-dev fonts-dejavu-core xauth qttools5-dev qttools5-dev-tools fonts-wqy-microhei
           qttranslations5-l10n
           qgis libqgis-dev python3-qgis libgdal-dev
+          qt5keychain-dev  # QGIS's qgsauthmanager.h includes it, yet libqgis-dev does not pull it in
           xvfb gdal-bin  # QGIS's tour runs under xvfb-run; ogrinfo reads back its GeoPackage
           postgresql-15 postgresql-15-postgis-3  # tools/pgcluster.sh: the tests' own throwaway clusters
           libqt5sql5-psql)  # catalogues kept in PostgreSQL

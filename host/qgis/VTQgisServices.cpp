@@ -82,15 +82,6 @@ QString VTApplication::vtgisSettingsFilePath()
 
 QString VTApplication::symbolicMappingTemplateFolder() { return VTQgisHost::templateFolder(); }
 
-QList<VTCatalogueSource> VTApplication::symbolicMappingCatalogues() { return {}; }
-
-QMap<QString, QString> VTApplication::postgresConnection(const QString& name, QString* error)
-{
-    if (error)
-        *error = QStringLiteral("there is no saved PostgreSQL connection \"%1\"").arg(name);
-    return {};
-}
-
 QString VTApplication::themeFolder()
 {
     return g_themeFolder.isEmpty() ? QgsApplication::activeThemePath() : g_themeFolder;

@@ -1,0 +1,229 @@
+// The further template catalogues and the saved PostgreSQL connections they
+// name, as QGIS keeps them.
+
+#include "VTQgisCatalogues.h"
+
+#include "VTQgisLogging.h"
+
+#include <qgsabstractproviderconnection.h>
+#include <qgsapplication.h>
+#include <qgsauthmanager.h>
+#include <qgsdatasourceuri.h>
+#include <qgsexception.h>
+#include <qgsprovidermetadata.h>
+#include <qgsproviderregistry.h>
+#include <qgssettings.h>
+
+#include <QSettings>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString kArray = QStringLiteral("symbolicmapping/catalogues");
+// A settings file is anyone's to edit; a mistyped size must not have the
+// panel walk billions of empty entries.
+constexpr int kMaxCatalogues = 100;
+
+bool readSource(const QSettings& settings, int index, VTCatalogueSource* source)
+{
+    const QString kind = settings.value(QStringLiteral("kind")).toString().trimmed();
+    source->location = settings.value(QStringLiteral("location")).toString().trimmed();
+    if (source->location.isEmpty()) {
+        // An entry with no keys at all is a gap in the numbering, not a slip.
+        if (!settings.childKeys().isEmpty())
+            qCWarning(vtqgisLog, "Catalogue %d of the settings names no location; it is left out", index + 1);
+        return false;
+    }
+    if (kind.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0) {
+        source->kind = VTCatalogueSource::PostgreSQL;
+    } else if (kind.isEmpty() || kind.compare(QLatin1String("folder"), Qt::CaseInsensitive) == 0) {
+        source->kind = VTCatalogueSource::Folder;
+    } else {
+        qCWarning(vtqgisLog, "Catalogue %d of the settings is of the unknown kind \"%s\" (folder or postgresql); it "
+                             "is left out", index + 1, qPrintable(kind));
+        return false;
+    }
+    if (source->kind == VTCatalogueSource::PostgreSQL) {
+        source->schema = settings.value(QStringLiteral("schema")).toString().trimmed();
+        if (source->schema.isEmpty())
+            source->schema = VTQgisCatalogues::defaultSchema();
+    }
+    source->receivesNewTemplates = settings.value(QStringLiteral("newTemplates"), false).toBool();
+    return true;
+}
+
+QList<VTCatalogueSource> readArray(QSettings& settings)
+{
+    QList<VTCatalogueSource> sources;
+    int count = settings.beginReadArray(kArray);
+    if (count > kMaxCatalogues) {
+        qCWarning(vtqgisLog, "The settings name %d catalogues; only the first %d are taken", count, kMaxCatalogues);
+        count = kMaxCatalogues;
+    }
+    bool receiverTaken = false;
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        VTCatalogueSource source;
+        if (!readSource(settings, i, &source))
+            continue;
+        source.receivesNewTemplates = source.receivesNewTemplates && !receiverTaken;
+        receiverTaken = receiverTaken || source.receivesNewTemplates;
+        sources.append(source);
+    }
+    settings.endArray();
+    return sources;
+}
+
+void insertSet(QMap<QString, QString>* keywords, const QString& keyword, const QString& value)
+{
+    if (!value.isEmpty())
+        keywords->insert(keyword, value);
+}
+
+// What QGIS's PostgreSQL provider hands libpq for the same URI.
+QMap<QString, QString> keywordsOf(const QgsDataSourceUri& uri)
+{
+    QMap<QString, QString> keywords;
+    if (uri.service().isEmpty()) {
+        insertSet(&keywords, QStringLiteral("host"), uri.host());
+        insertSet(&keywords, QStringLiteral("port"), uri.port());
+    }
+    insertSet(&keywords, QStringLiteral("service"), uri.service());
+    insertSet(&keywords, QStringLiteral("dbname"), uri.database());
+    insertSet(&keywords, QStringLiteral("user"), uri.username());
+    if (!uri.username().isEmpty())
+        insertSet(&keywords, QStringLiteral("password"), uri.password());
+    if (uri.sslMode() != QgsDataSourceUri::SslPrefer)
+        keywords.insert(QStringLiteral("sslmode"), QgsDataSourceUri::encodeSslMode(uri.sslMode()));
+    // Certificate files an authentication configuration writes out for libpq.
+    for (const char* file : {"sslcert", "sslkey", "sslrootcert", "sslcrl"})
+        insertSet(&keywords, QLatin1String(file), uri.param(QLatin1String(file)));
+    return keywords;
+}
+
+// The authentication configuration's method fills in what it holds (user and
+// password, or certificate files) as it does for QGIS's own layers; QGIS asks
+// for its master password once a session if need be, never for the
+// database's.
+bool expandAuthentication(const QString& authcfg, QMap<QString, QString>* keywords)
+{
+    QgsAuthManager* manager = QgsApplication::authManager();
+    if (!manager || manager->isDisabled())
+        return false;
+    QStringList items;
+    if (keywords->contains(QStringLiteral("sslmode")))
+        items << QStringLiteral("sslmode=") + keywords->value(QStringLiteral("sslmode"));
+    if (!manager->updateDataSourceUriItems(items, authcfg, QStringLiteral("postgres")))
+        return false;
+    const QMap<QString, QString> expanded = keywordsOf(QgsDataSourceUri(items.join(QLatin1Char(' '))));
+    for (auto it = expanded.cbegin(); it != expanded.cend(); ++it)
+        keywords->insert(it.key(), it.value());
+    return true;
+}
+
+bool savedConnectionUri(const QString& name, QString* uri)
+{
+    QgsProviderMetadata* metadata = QgsProviderRegistry::instance()->providerMetadata(QStringLiteral("postgres"));
+    if (!metadata || name.isEmpty())
+        return false;
+    try {
+        if (!metadata->findConnection(name))
+            return false;
+        // The provider's cached connection may predate a change of the saved
+        // settings; this one is read from them now.
+        const std::unique_ptr<QgsAbstractProviderConnection> connection(metadata->createConnection(name));
+        *uri = connection->uri();
+        return true;
+    } catch (const QgsProviderConnectionException& e) {
+        qCWarning(vtqgisLog, "QGIS could not list its PostgreSQL connections: %s", qPrintable(e.what()));
+    }
+    return false;
+}
+
+} // namespace
+
+QString VTQgisCatalogues::defaultSchema() { return QStringLiteral("symbolic_mapping"); }
+
+// QgsSettings' user level is the default QSettings of QGIS's process, its
+// global level the file QgsSettings::globalSettingsPath() names. QgsSettings
+// would fall back to the global array whenever the user's is empty, so a
+// user could never clear the administrator's list, and closing an array it
+// read from one level makes it warn about the other; the two levels are read
+// here one at a time instead.
+QList<VTCatalogueSource> VTQgisCatalogues::read()
+{
+    QSettings user;
+    if (user.contains(kArray + QStringLiteral("/size")))
+        return readArray(user);
+    const QString globalPath = QgsSettings::globalSettingsPath();
+    if (globalPath.isEmpty())
+        return {};
+    QSettings global(globalPath, QSettings::IniFormat);
+    // As QgsSettings reads it: administrators write their folders' names in UTF-8.
+    global.setIniCodec("UTF-8");
+    return readArray(global);
+}
+
+// Not through QgsSettings, which leaves out a value equal to the
+// administrator's: the user's list would be partly the administrator's and
+// change with it.
+void VTQgisCatalogues::write(const QList<VTCatalogueSource>& sources)
+{
+    QSettings user;
+    user.remove(kArray);
+    user.beginWriteArray(kArray, sources.size());
+    for (int i = 0; i < sources.size(); ++i) {
+        const VTCatalogueSource& source = sources.at(i);
+        user.setArrayIndex(i);
+        const bool postgres = source.kind == VTCatalogueSource::PostgreSQL;
+        user.setValue(QStringLiteral("kind"), postgres ? QStringLiteral("postgresql") : QStringLiteral("folder"));
+        user.setValue(QStringLiteral("location"), source.location);
+        if (postgres)
+            user.setValue(QStringLiteral("schema"), source.schema.isEmpty() ? defaultSchema() : source.schema);
+        user.setValue(QStringLiteral("newTemplates"), source.receivesNewTemplates);
+    }
+    user.endArray();
+    user.sync();
+}
+
+QStringList VTQgisCatalogues::postgresConnectionNames()
+{
+    QgsProviderMetadata* metadata = QgsProviderRegistry::instance()->providerMetadata(QStringLiteral("postgres"));
+    if (!metadata)
+        return {};
+    QStringList names;
+    try {
+        names = metadata->connections().keys();
+    } catch (const QgsProviderConnectionException& e) {
+        qCWarning(vtqgisLog, "QGIS could not list its PostgreSQL connections: %s", qPrintable(e.what()));
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    return names;
+}
+
+QList<VTCatalogueSource> VTApplication::symbolicMappingCatalogues() { return VTQgisCatalogues::read(); }
+
+QMap<QString, QString> VTApplication::postgresConnection(const QString& name, QString* error)
+{
+    const auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return QMap<QString, QString>();
+    };
+    QString uri;
+    if (!savedConnectionUri(name, &uri))
+        return fail(QStringLiteral("there is no saved PostgreSQL connection \"%1\"").arg(name));
+    const QgsDataSourceUri source(uri);
+    QMap<QString, QString> keywords = keywordsOf(source);
+    if (!source.authConfigId().isEmpty() && !expandAuthentication(source.authConfigId(), &keywords))
+        return fail(QStringLiteral("the saved PostgreSQL connection \"%1\" takes its credentials from the "
+                                   "authentication configuration \"%2\", which QGIS could not use (it is not in "
+                                   "QGIS's authentication database, or the master password was not given)")
+                        .arg(name, source.authConfigId()));
+    if (error)
+        error->clear();
+    return keywords;
+}
