@@ -3,6 +3,7 @@
 
 #include "VTQgisCatalogues.h"
 
+#include "VTCatalogueSettings.h"
 #include "VTQgisLogging.h"
 
 #include <qgsabstractproviderconnection.h>
@@ -20,61 +21,6 @@
 #include <memory>
 
 namespace {
-
-const QString kArray = QStringLiteral("symbolicmapping/catalogues");
-// A settings file is anyone's to edit; a mistyped size must not have the
-// panel walk billions of empty entries.
-constexpr int kMaxCatalogues = 100;
-
-bool readSource(const QSettings& settings, int index, VTCatalogueSource* source)
-{
-    const QString kind = settings.value(QStringLiteral("kind")).toString().trimmed();
-    source->location = settings.value(QStringLiteral("location")).toString().trimmed();
-    if (source->location.isEmpty()) {
-        // An entry with no keys at all is a gap in the numbering, not a slip.
-        if (!settings.childKeys().isEmpty())
-            qCWarning(vtqgisLog, "Catalogue %d of the settings names no location; it is left out", index + 1);
-        return false;
-    }
-    if (kind.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0) {
-        source->kind = VTCatalogueSource::PostgreSQL;
-    } else if (kind.isEmpty() || kind.compare(QLatin1String("folder"), Qt::CaseInsensitive) == 0) {
-        source->kind = VTCatalogueSource::Folder;
-    } else {
-        qCWarning(vtqgisLog, "Catalogue %d of the settings is of the unknown kind \"%s\" (folder or postgresql); it "
-                             "is left out", index + 1, qPrintable(kind));
-        return false;
-    }
-    if (source->kind == VTCatalogueSource::PostgreSQL) {
-        source->schema = settings.value(QStringLiteral("schema")).toString().trimmed();
-        if (source->schema.isEmpty())
-            source->schema = VTQgisCatalogues::defaultSchema();
-    }
-    source->receivesNewTemplates = settings.value(QStringLiteral("newTemplates"), false).toBool();
-    return true;
-}
-
-QList<VTCatalogueSource> readArray(QSettings& settings)
-{
-    QList<VTCatalogueSource> sources;
-    int count = settings.beginReadArray(kArray);
-    if (count > kMaxCatalogues) {
-        qCWarning(vtqgisLog, "The settings name %d catalogues; only the first %d are taken", count, kMaxCatalogues);
-        count = kMaxCatalogues;
-    }
-    bool receiverTaken = false;
-    for (int i = 0; i < count; ++i) {
-        settings.setArrayIndex(i);
-        VTCatalogueSource source;
-        if (!readSource(settings, i, &source))
-            continue;
-        source.receivesNewTemplates = source.receivesNewTemplates && !receiverTaken;
-        receiverTaken = receiverTaken || source.receivesNewTemplates;
-        sources.append(source);
-    }
-    settings.endArray();
-    return sources;
-}
 
 void insertSet(QMap<QString, QString>* keywords, const QString& keyword, const QString& value)
 {
@@ -144,7 +90,7 @@ bool savedConnectionUri(const QString& name, QString* uri)
 
 } // namespace
 
-QString VTQgisCatalogues::defaultSchema() { return QStringLiteral("symbolic_mapping"); }
+QString VTQgisCatalogues::defaultSchema() { return VTCatalogueSettings::defaultSchema(); }
 
 // QgsSettings' user level is the default QSettings of QGIS's process, its
 // global level the file QgsSettings::globalSettingsPath() names. QgsSettings
@@ -155,15 +101,15 @@ QString VTQgisCatalogues::defaultSchema() { return QStringLiteral("symbolic_mapp
 QList<VTCatalogueSource> VTQgisCatalogues::read()
 {
     QSettings user;
-    if (user.contains(kArray + QStringLiteral("/size")))
-        return readArray(user);
+    if (user.contains(VTCatalogueSettings::arrayKey() + QStringLiteral("/size")))
+        return VTCatalogueSettings::read(user);
     const QString globalPath = QgsSettings::globalSettingsPath();
     if (globalPath.isEmpty())
         return {};
     QSettings global(globalPath, QSettings::IniFormat);
     // As QgsSettings reads it: administrators write their folders' names in UTF-8.
     global.setIniCodec("UTF-8");
-    return readArray(global);
+    return VTCatalogueSettings::read(global);
 }
 
 // Not through QgsSettings, which leaves out a value equal to the
@@ -172,8 +118,8 @@ QList<VTCatalogueSource> VTQgisCatalogues::read()
 void VTQgisCatalogues::write(const QList<VTCatalogueSource>& sources)
 {
     QSettings user;
-    user.remove(kArray);
-    user.beginWriteArray(kArray, sources.size());
+    user.remove(VTCatalogueSettings::arrayKey());
+    user.beginWriteArray(VTCatalogueSettings::arrayKey(), sources.size());
     for (int i = 0; i < sources.size(); ++i) {
         const VTCatalogueSource& source = sources.at(i);
         user.setArrayIndex(i);

@@ -1,4 +1,5 @@
 #include "VTApplication.h"
+#include "VTCatalogueSettings.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -22,28 +23,12 @@ QString VTApplication::symbolicMappingTemplateFolder()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/template/symbolicmapping");
 }
 
-// [symbolicmapping] catalogues\1\kind=folder|postgresql, \location, \schema,
-// \newTemplates; the same keys as in the QGIS host's settings.
+// The same keys as in the QGIS host's settings.
 QList<VTCatalogueSource> VTApplication::symbolicMappingCatalogues()
 {
     QSettings settings(vtgisSettingsFilePath(), QSettings::IniFormat);
-    QList<VTCatalogueSource> sources;
-    const int count = settings.beginReadArray(QStringLiteral("symbolicmapping/catalogues"));
-    for (int i = 0; i < count; ++i) {
-        settings.setArrayIndex(i);
-        VTCatalogueSource source;
-        const QString kind = settings.value(QStringLiteral("kind")).toString();
-        source.kind = kind.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0
-                          ? VTCatalogueSource::PostgreSQL
-                          : VTCatalogueSource::Folder;
-        source.location = settings.value(QStringLiteral("location")).toString();
-        source.schema = settings.value(QStringLiteral("schema")).toString();
-        source.receivesNewTemplates = settings.value(QStringLiteral("newTemplates"), false).toBool();
-        if (!source.location.isEmpty())
-            sources.append(source);
-    }
-    settings.endArray();
-    return sources;
+    settings.setIniCodec("UTF-8");
+    return VTCatalogueSettings::read(settings);
 }
 
 // [PostgreSQL] connections\<name>\host, port, database, username, service,
@@ -60,9 +45,12 @@ QMap<QString, QString> VTApplication::postgresConnection(const QString& name, QS
     }
     settings.beginGroup(name);
     static const QList<QPair<QString, QString>> keywords = {
-        {QStringLiteral("host"), QStringLiteral("host")},         {QStringLiteral("port"), QStringLiteral("port")},
-        {QStringLiteral("database"), QStringLiteral("dbname")},   {QStringLiteral("username"), QStringLiteral("user")},
-        {QStringLiteral("service"), QStringLiteral("service")},   {QStringLiteral("sslmode"), QStringLiteral("sslmode")},
+        {QStringLiteral("host"), QStringLiteral("host")},
+        {QStringLiteral("port"), QStringLiteral("port")},
+        {QStringLiteral("database"), QStringLiteral("dbname")},
+        {QStringLiteral("username"), QStringLiteral("user")},
+        {QStringLiteral("service"), QStringLiteral("service")},
+        {QStringLiteral("sslmode"), QStringLiteral("sslmode")},
     };
     QMap<QString, QString> options;
     for (const auto& [key, keyword] : keywords) {

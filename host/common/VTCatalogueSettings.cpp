@@ -1,0 +1,75 @@
+// The further template catalogues as both hosts keep them in their
+// settings: an array "symbolicmapping/catalogues" with kind, location, schema
+// and newTemplates.
+
+#include "VTCatalogueSettings.h"
+
+#include <QLoggingCategory>
+#include <QSettings>
+
+namespace {
+
+Q_LOGGING_CATEGORY(vtcatalogueSettingsLog, "vtcsm", QtWarningMsg)
+
+// A settings file is anyone's to edit; a mistyped size must not have the
+// panel walk billions of empty entries.
+constexpr int kMaxCatalogues = 100;
+
+bool readSource(const QSettings& settings, int index, VTCatalogueSource* source)
+{
+    const QString kind = settings.value(QStringLiteral("kind")).toString().trimmed();
+    source->location = settings.value(QStringLiteral("location")).toString().trimmed();
+    if (source->location.isEmpty()) {
+        // An entry with no keys at all is a gap in the numbering, not a slip.
+        if (!settings.childKeys().isEmpty())
+            qCWarning(vtcatalogueSettingsLog, "Catalogue %d of the settings names no location; it is left out",
+                      index + 1);
+        return false;
+    }
+    if (kind.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0) {
+        source->kind = VTCatalogueSource::PostgreSQL;
+    } else if (kind.isEmpty() || kind.compare(QLatin1String("folder"), Qt::CaseInsensitive) == 0) {
+        source->kind = VTCatalogueSource::Folder;
+    } else {
+        qCWarning(vtcatalogueSettingsLog,
+                  "Catalogue %d of the settings is of the unknown kind \"%s\" (folder or postgresql); it is left out",
+                  index + 1, qPrintable(kind));
+        return false;
+    }
+    if (source->kind == VTCatalogueSource::PostgreSQL) {
+        source->schema = settings.value(QStringLiteral("schema")).toString().trimmed();
+        if (source->schema.isEmpty())
+            source->schema = VTCatalogueSettings::defaultSchema();
+    }
+    source->receivesNewTemplates = settings.value(QStringLiteral("newTemplates"), false).toBool();
+    return true;
+}
+
+} // namespace
+
+QString VTCatalogueSettings::arrayKey() { return QStringLiteral("symbolicmapping/catalogues"); }
+
+QString VTCatalogueSettings::defaultSchema() { return QStringLiteral("symbolic_mapping"); }
+
+QList<VTCatalogueSource> VTCatalogueSettings::read(QSettings& settings)
+{
+    QList<VTCatalogueSource> sources;
+    int count = settings.beginReadArray(arrayKey());
+    if (count > kMaxCatalogues) {
+        qCWarning(vtcatalogueSettingsLog, "The settings name %d catalogues; only the first %d are taken", count,
+                  kMaxCatalogues);
+        count = kMaxCatalogues;
+    }
+    bool receiverTaken = false;
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        VTCatalogueSource source;
+        if (!readSource(settings, i, &source))
+            continue;
+        source.receivesNewTemplates = source.receivesNewTemplates && !receiverTaken;
+        receiverTaken = receiverTaken || source.receivesNewTemplates;
+        sources.append(source);
+    }
+    settings.endArray();
+    return sources;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "VTApplication.h"
+
+class QSettings;
+
+/// How both hosts keep the further template catalogues in a settings file,
+/// so that one set of lines serves either host.
+namespace VTCatalogueSettings {
+/// "symbolicmapping/catalogues"
+QString arrayKey();
+/// The schema of a PostgreSQL catalogue whose settings name none.
+QString defaultSchema();
+/// The catalogues of the settings' array in their order: entries without a
+/// location or of an unknown kind are logged and left out, a PostgreSQL one
+/// without a schema gets defaultSchema(), and only the first that says so
+/// receives new templates.
+QList<VTCatalogueSource> read(QSettings& settings);
+} // namespace VTCatalogueSettings
