@@ -82,7 +82,6 @@ public:
     };
     Q_ENUM(Failure)
 
-public slots:
     /// Builds the current group's symbol palette again from the host's
     /// style libraries as they are now; a host calls it when a library
     /// changed under the panel.
