@@ -79,10 +79,10 @@ bool provesPlainLibrary(const QByteArray& bytes)
                           StyleLibraryDepthLimit, nullptr);
 }
 
-// Collects the symbols of a library provesPlainLibrary passed, as the
-// SymbolCollector below does over the parser's tokens: there every '<'
-// opens a tag (text and quoted values hold none), so tags are found by a
-// byte search and only the few attributes wanted are read.
+// Collects the symbols of a library provesPlainLibrary passed, as
+// SymbolCollector does over the parser's tokens: there every '<' opens a
+// tag (text and quoted values hold none), so tags are found by a byte
+// search and only the few attributes wanted are read.
 class PlainSymbolCollector
 {
 public:

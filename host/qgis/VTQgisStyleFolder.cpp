@@ -46,7 +46,8 @@ Stamp stampOf(const QFileInfo& file) { return {file.size(), file.lastModified()}
 
 const Entry* find(const std::vector<Entry>& entries, const QString& path)
 {
-    const auto it = std::find_if(entries.cbegin(), entries.cend(), [&path](const Entry& entry) { return entry.path == path; });
+    const auto it = std::find_if(entries.cbegin(), entries.cend(),
+                                 [&path](const Entry& entry) { return entry.path == path; });
     return it == entries.cend() ? nullptr : &*it;
 }
 

@@ -68,7 +68,10 @@ GXRefPtr<GXStyleDB> libraryNamed(const QString& name)
     return nullptr;
 }
 
-QByteArray libraryOf(const QByteArray& symbols) { return StyleHead + "<symbols>" + symbols + "</symbols></qgis_style>"; }
+QByteArray libraryOf(const QByteArray& symbols)
+{
+    return StyleHead + "<symbols>" + symbols + "</symbols></qgis_style>";
+}
 
 QStringList skippedFiles()
 {
@@ -239,8 +242,11 @@ private slots:
             ++calls;
             return libraryOf(fillSymbol("5101", "SimpleFill"));
         });
-        m_host->host()->addStyleLibrary(
-            "Unreachable", [](QString* error) { *error = "the server is down"; return QByteArray(); }, "db:Unreachable");
+        const auto unreachable = [](QString* error) {
+            *error = "the server is down";
+            return QByteArray();
+        };
+        m_host->host()->addStyleLibrary("Unreachable", unreachable, "db:Unreachable");
         m_host->host()->addStyleLibrary("Deep", [](QString*) { return nested(40000); });
         QCOMPARE(calls, 0);
         write(QDir(VTQgisHost::styleFolder()).filePath("Later.xml"), libraryOf(fillSymbol("5102", "SimpleFill")));
