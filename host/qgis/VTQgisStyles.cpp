@@ -44,10 +44,7 @@ GXQgisStyle::GXQgisStyle(QgsSymbol* symbol, const GXString& name)
         SetColor(m_symbol->color().rgba());
 }
 
-GXQgisStyle::GXQgisStyle(const GXQgisStyle& other)
-    : GXStyle(other), m_symbol(other.m_symbol ? other.m_symbol->clone() : nullptr)
-{
-}
+GXQgisStyle::GXQgisStyle(const GXQgisStyle& other) : GXStyle(other), m_symbol(other.m_symbol) {}
 
 GXQgisStyle::~GXQgisStyle() = default;
 

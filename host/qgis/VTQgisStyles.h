@@ -21,7 +21,8 @@ struct StyleLibraryCheck;
 
 namespace VTObjects {
 
-/// A QGIS symbol as a style of the host library. The style owns its symbol.
+/// A QGIS symbol as a style of the host library. The style owns its symbol
+/// with its copies.
 class GXQgisStyle : public GXStyle
 {
 public:
@@ -30,11 +31,16 @@ public:
     GXQgisStyle(const GXQgisStyle& other);
     ~GXQgisStyle() override;
     GXRefPtr<GXStyle> Clone() const override;
+    /// Shared by the style's copies and never to be changed: whoever needs
+    /// a symbol of its own clones it. (Not const for QGIS's functions that
+    /// read a symbol through a plain pointer.)
     QgsSymbol* symbol() const { return m_symbol.get(); }
     static StyleType styleTypeOf(const QgsSymbol& symbol);
 
 private:
-    std::unique_ptr<QgsSymbol> m_symbol;
+    // An activation copies a library's style for each of thousands of
+    // categories; the copies share the one symbol.
+    std::shared_ptr<QgsSymbol> m_symbol;
 };
 
 /// A QGIS style XML file (what QGIS's Style Manager exports) as a style
