@@ -82,6 +82,11 @@ public:
     };
     Q_ENUM(Failure)
 
+    /// Builds the current group's symbol palette again from the host's
+    /// style libraries as they are now; a host calls it when a library
+    /// changed under the panel.
+    void reloadPalette();
+
 signals:
     /// Emitted, besides the warning logged under "vtcsm", for each failure of
     /// that kind: the template's name, the file, and the reason in the words of

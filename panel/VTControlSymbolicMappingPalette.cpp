@@ -107,6 +107,12 @@ void VTControlSymbolicMapping::connectPaletteToTree()
     connect(m_model, &QAbstractItemModel::modelReset, this, removeOrphanedPalette);
 }
 
+void VTControlSymbolicMapping::reloadPalette()
+{
+    removePalette();
+    onCurrentChanged(ui->treeView->currentIndex(), QModelIndex());
+}
+
 void VTControlSymbolicMapping::onCurrentChanged(QModelIndex current, QModelIndex previous)
 {
     if (!current.isValid()) {

@@ -5,6 +5,7 @@
 #include "VTPluginMessages.h"
 #include "VTPluginSamples.h"
 #include "VTQgisHost.h"
+#include "VTQgisStyleFolder.h"
 
 #include <qgis.h>
 #include <qgisinterface.h>
@@ -75,6 +76,10 @@ void VTSymbolicMappingPlugin::createPanel()
     // QGIS keeps the dock's place between sessions under its object name.
     m_panel->setObjectName(QStringLiteral("VTSymbolicMappingPanel"));
     m_messages->follow(m_panel);
+    // A library file changed in the style folder while QGIS runs shows in
+    // the open palette at once.
+    connect(m_host->styleLibraries(), &VTQgisStyleFolder::librariesChanged, m_panel,
+            &VTControlSymbolicMapping::reloadPalette);
     m_iface->addDockWidget(Qt::RightDockWidgetArea, m_panel);
 }
 

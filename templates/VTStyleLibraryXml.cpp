@@ -2,9 +2,13 @@
 
 #include "VTRegularFile.h"
 #include "VTTemplateXml.h"
+#include "VTXmlQuickCheck.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -50,6 +54,170 @@ private:
     bool m_inSymbol = false;
 };
 
+
+const QByteArray QgisDocumentType = QByteArrayLiteral("<!DOCTYPE qgis_style>");
+
+// QGIS writes a library as plain UTF-8 under a bare document type, which
+// declares nothing. Such a file is proven well-formed within the depth limit
+// by one quick pass over its bytes; having no entities, it needs no count of
+// them. Whatever the quick pass cannot prove goes through the full parser,
+// which alone refuses, so every refusal reads as it always has.
+bool provesPlainLibrary(const QByteArray& bytes)
+{
+    int start = 0;
+    if (bytes.startsWith(QgisDocumentType)) {
+        start = QgisDocumentType.size();
+        // After a document type only space and the root may come, never the
+        // byte-order mark or declaration the quick pass accepts at a start.
+        int first = start;
+        while (first < bytes.size() && std::strchr(" \t\r\n", bytes.at(first)) && bytes.at(first) != '\0')
+            ++first;
+        if (first + 1 >= bytes.size() || bytes.at(first) != '<' || bytes.at(first + 1) == '?')
+            return false;
+    }
+    return provesPlainXml(reinterpret_cast<const uchar*>(bytes.constData()) + start, bytes.size() - start,
+                          StyleLibraryDepthLimit, nullptr);
+}
+
+// Collects the symbols of a library provesPlainLibrary passed, as
+// SymbolCollector does over the parser's tokens: there every '<' opens a
+// tag (text and quoted values hold none), so tags are found by a byte
+// search and only the few attributes wanted are read.
+class PlainSymbolCollector
+{
+public:
+    PlainSymbolCollector(const QByteArray& bytes, QList<StyleLibrarySymbol>& symbols)
+        : m_data(bytes.constData()), m_end(bytes.constData() + bytes.size()), m_symbols(symbols)
+    {
+    }
+
+    /// The root element's name.
+    QByteArray collect()
+    {
+        QByteArray root;
+        for (const char* at = m_data; (at = next(at)) != nullptr;) {
+            if (at[1] == '/') {
+                m_path.pop_back();
+                at += 2;
+                continue;
+            }
+            const char* name = at + 1;
+            const char* nameEnd = name;
+            while (nameEnd < m_end && !std::strchr(" \t\r\n/>", *nameEnd))
+                ++nameEnd;
+            const char* tagEnd = endOfTag(nameEnd);
+            m_path.emplace_back(name, int(nameEnd - name));
+            if (m_path.size() == 1)
+                root = QByteArray(name, int(nameEnd - name));
+            visit(at, tagEnd);
+            if (tagEnd[-2] == '/')
+                m_path.pop_back();
+            at = tagEnd;
+        }
+        return root;
+    }
+
+private:
+    using Name = std::pair<const char*, int>;
+
+    const char* next(const char* from) const
+    {
+        for (const char* at = from; at < m_end; ++at) {
+            at = static_cast<const char*>(std::memchr(at, '<', size_t(m_end - at)));
+            if (!at)
+                return nullptr;
+            if (at[1] != '!')
+                return at;
+        }
+        return nullptr;
+    }
+
+    // Just past the '>' of the tag whose name ends at from.
+    const char* endOfTag(const char* from) const
+    {
+        for (const char* at = from; at < m_end; ++at) {
+            if (*at == '"' || *at == '\'')
+                at = static_cast<const char*>(std::memchr(at + 1, *at, size_t(m_end - at - 1)));
+            else if (*at == '>')
+                return at + 1;
+        }
+        return m_end;
+    }
+
+    bool pathIs(int index, const char* name) const
+    {
+        const Name& entry = m_path.at(size_t(index));
+        return entry.second == int(std::strlen(name)) && std::memcmp(entry.first, name, size_t(entry.second)) == 0;
+    }
+
+    void visit(const char* tag, const char* tagEnd)
+    {
+        const int depth = int(m_path.size());
+        if (depth == 3 && pathIs(1, "symbols") && pathIs(2, "symbol")) {
+            m_symbols.append({attribute(tag, tagEnd, "name"), {}});
+            m_inSymbol = true;
+        } else if (depth <= 3) {
+            m_inSymbol = false;
+        } else if (m_inSymbol && pathIs(depth - 1, "layer")) {
+            const QString layerClass = attribute(tag, tagEnd, "class");
+            if (!m_symbols.last().layerClasses.contains(layerClass))
+                m_symbols.last().layerClasses.append(layerClass);
+        }
+    }
+
+    // The value of the named attribute, as the parser reads it; empty when
+    // the tag lacks it.
+    static QString attribute(const char* tag, const char* tagEnd, const char* name)
+    {
+        const int length = int(std::strlen(name));
+        for (const char* at = tag + 1; at < tagEnd; ++at) {
+            if (*at == '"' || *at == '\'') {
+                at = static_cast<const char*>(std::memchr(at + 1, *at, size_t(tagEnd - at - 1)));
+                continue;
+            }
+            if (!std::strchr(" \t\r\n", *at) || tagEnd - at <= length || std::memcmp(at + 1, name, size_t(length)))
+                continue;
+            const char* after = at + 1 + length;
+            while (std::strchr(" \t\r\n", *after))
+                ++after;
+            if (*after != '=')
+                continue;
+            ++after;
+            while (std::strchr(" \t\r\n", *after))
+                ++after;
+            const char* valueEnd = static_cast<const char*>(std::memchr(after + 1, *after, size_t(tagEnd - after - 1)));
+            return valueOf(tag, tagEnd, name, after + 1, valueEnd);
+        }
+        return QString();
+    }
+
+    // A value without references or line breaks is its bytes; the parser
+    // reads any other (normalising space, expanding references).
+    static QString valueOf(const char* tag, const char* tagEnd, const char* name, const char* value,
+                           const char* valueEnd)
+    {
+        bool plain = true;
+        for (const char* at = value; at < valueEnd && plain; ++at)
+            plain = !std::strchr("&\t\r\n", *at);
+        if (plain)
+            return QString::fromUtf8(value, int(valueEnd - value));
+        QByteArray element(tag, int(tagEnd - tag));
+        if (!element.endsWith("/>")) {
+            element.chop(1);
+            element.append("/>");
+        }
+        QXmlStreamReader reader(element);
+        reader.setNamespaceProcessing(false);
+        return reader.readNextStartElement() ? reader.attributes().value(QLatin1String(name)).toString() : QString();
+    }
+
+    const char* const m_data;
+    const char* const m_end;
+    QList<StyleLibrarySymbol>& m_symbols;
+    std::vector<Name> m_path;
+    bool m_inSymbol = false;
+};
+
 } // namespace
 
 StyleLibraryCheck checkStyleLibrary(const QByteArray& bytes)
@@ -59,6 +227,11 @@ StyleLibraryCheck checkStyleLibrary(const QByteArray& bytes)
         check.reason = tooLarge(bytes.size());
         return check;
     }
+    if (provesPlainLibrary(bytes) && PlainSymbolCollector(bytes, check.symbols).collect() == "qgis_style") {
+        check.bytes = bytes;
+        return check;
+    }
+    check.symbols.clear();
     SymbolCollector collector(check.symbols);
     TemplateReadError error;
     if (!checkBoundedXml(bytes, StyleLibraryDepthLimit, &error,

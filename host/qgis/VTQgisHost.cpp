@@ -5,6 +5,7 @@
 #include "VTQgisMapCanvas.h"
 #include "VTQgisLogging.h"
 #include "VTQgisObjects.h"
+#include "VTQgisStyleFolder.h"
 
 #include <qgisinterface.h>
 #include <qgsadvanceddigitizingdockwidget.h>
@@ -14,7 +15,6 @@
 #include <qgsproject.h>
 
 #include <QDir>
-#include <QFileInfo>
 
 using namespace VTObjects;
 
@@ -62,15 +62,6 @@ void Provider::scratchLayerAdded(const QString& classText, const QString& datase
         m_messageBar->pushMessage(QObject::tr("Scratch layer"), text, Qgis::MessageLevel::Warning, 0);
 }
 
-// Every "*.xml" entry, whatever it is, so that a folder or a pipe of that
-// name is named in the log as skipped at its first use rather than passed
-// over in silence.
-QFileInfoList styleLibraryFiles(const QString& folder)
-{
-    return QDir(folder).entryInfoList({QStringLiteral("*.xml")},
-                                      QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
 
 struct VTQgisHost::Private
@@ -82,6 +73,7 @@ struct VTQgisHost::Private
     QPointer<VTQgisMapCanvas> mapCanvas;
     GXRefPtr<GXQgisSymbolicMappingTool> tool;
     std::unique_ptr<Provider> provider;
+    std::unique_ptr<VTQgisStyleFolder> styleFolder = std::make_unique<VTQgisStyleFolder>();
 };
 
 VTQgisHost::VTQgisHost(QgsProject* project, QgsMapCanvas* canvas, QgsAdvancedDigitizingDockWidget* cadDockWidget,
@@ -145,17 +137,14 @@ GXTool* VTQgisHost::tool() const { return d->tool.get(); }
 void VTQgisHost::setMessageBar(QgsMessageBar* messageBar) { d->provider->setMessageBar(messageBar); }
 QgsMapTool* VTQgisHost::captureMapTool() const { return d->tool ? d->tool->mapTool() : nullptr; }
 
-int VTQgisHost::loadStyleLibraries(const QString& folder)
+int VTQgisHost::loadStyleLibraries(const QString& folder) { return d->styleFolder->follow(folder); }
+
+VTQgisStyleFolder* VTQgisHost::styleLibraries() const { return d->styleFolder.get(); }
+
+void VTQgisHost::addStyleLibrary(const QString& name, StyleLibraryLoader loader, const QString& source)
 {
-    GXStyleSystem::instance.RemoveAllStyleDBs();
-    // Names only: each file is checked and read when the library is first
-    // asked for, and one refused then joins the skipped files.
-    const QFileInfoList files = styleLibraryFiles(folder);
-    for (const QFileInfo& file : files) {
-        GXStyleSystem::instance.AddStyleDB(
-            GXQgisStyleDB::fromXml(file.absoluteFilePath(), GXString(file.completeBaseName())).get());
-    }
-    return files.size();
+    GXStyleSystem::instance.AddStyleDB(
+        GXQgisStyleDB::fromLoader(GXString(name), source.isEmpty() ? name : source, std::move(loader)).get());
 }
 
 QString VTQgisHost::templateFolder() { return profileFolder(QStringLiteral("template")); }

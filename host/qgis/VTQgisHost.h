@@ -2,8 +2,10 @@
 
 #include "VTHostExport.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QgisInterface;
@@ -14,6 +16,7 @@ class QgsMessageBar;
 class QgsProject;
 class VTMapCanvas;
 class VTMapInfoProvider;
+class VTQgisStyleFolder;
 
 namespace VTObjects {
 class GXMap;
@@ -61,7 +64,25 @@ public:
     /// is not a regular file, fails the bounded check or that QGIS cannot
     /// read then gives no symbols: it is logged with its reason, leaves the
     /// loaded libraries and is recorded in GXStyleSystem's skipped files.
+    /// From then on the folder is followed (see styleLibraries()).
     int loadStyleLibraries(const QString& folder);
+    /// The style libraries of the folder loadStyleLibraries took, followed
+    /// while the host lives: its librariesChanged signal tells a panel that
+    /// its palette may be out of date.
+    VTQgisStyleFolder* styleLibraries() const;
+
+    /// Gives the bytes of a QGIS style XML document, or sets the error
+    /// (never empty then) when they cannot be had.
+    using StyleLibraryLoader = std::function<QByteArray(QString* error)>;
+    /// Adds a style library named name whose document is kept elsewhere
+    /// (in a database, say). The loader is called when the library is
+    /// first asked for anything; its bytes then pass the same check as a
+    /// file's and are read the same lazy way. A loader's error or a refused
+    /// document is logged with its reason and recorded in GXStyleSystem's
+    /// skipped files under source (what the log names the library's origin
+    /// by; the name when empty). The library stays when the style folder
+    /// changes; loadStyleLibraries drops it.
+    void addStyleLibrary(const QString& name, StyleLibraryLoader loader, const QString& source = QString());
 
     /// The user's folders in the active QGIS profile:
     /// <profile>/symbolicmapping/template and <profile>/symbolicmapping/styles.

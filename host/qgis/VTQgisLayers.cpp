@@ -5,6 +5,7 @@
 #include "VTQgisStyles.h"
 
 #include <qgscategorizedsymbolrenderer.h>
+#include <qgsmarkersymbol.h>
 #include <qgsproject.h>
 #include <qgssinglesymbolrenderer.h>
 #include <qgssymbol.h>
@@ -21,14 +22,33 @@ namespace VTObjects {
 
 namespace {
 
+QgsSymbol* qgsSymbolOf(const GXCategoryRenderItem& item)
+{
+    const auto* style = dynamic_cast<const GXQgisStyle*>(item.GetStyle().get());
+    return style && style->symbol() ? style->symbol()->clone() : nullptr;
+}
+
 // QGIS's categorized renderer keys its catch-all category by the empty value.
-QgsRendererCategory qgsCategoryOf(const GXCategoryRenderItem& item)
+QgsRendererCategory qgsCategoryOf(const GXCategoryRenderItem& item, QgsSymbol* symbol)
 {
     const QString value = item.GetValue().toQString();
-    const auto* style = dynamic_cast<const GXQgisStyle*>(item.GetStyle().get());
-    QgsSymbol* symbol = style && style->symbol() ? style->symbol()->clone() : nullptr;
     const bool other = value == GXCategorizedSymbolRender::OtherValuesLabel().toQString();
     return QgsRendererCategory(other ? QVariant(QString()) : QVariant(value), symbol, item.GetLabel().toQString());
+}
+
+QgsRendererCategory qgsCategoryOf(const GXCategoryRenderItem& item) { return qgsCategoryOf(item, qgsSymbolOf(item)); }
+
+// QGIS's renderer copies a category it is given, symbol and all, and an
+// activation hands it thousands. Each goes in with a stand-in symbol without
+// layers, cheap to copy, and then takes its own symbol, which the renderer
+// keeps as it is.
+void addQgsCategory(QgsCategorizedSymbolRenderer& renderer, const GXCategoryRenderItem& item, const QgsSymbol& standIn)
+{
+    QgsSymbol* symbol = qgsSymbolOf(item);
+    if (!symbol)
+        return;
+    renderer.addCategory(qgsCategoryOf(item, standIn.clone()));
+    renderer.updateCategorySymbol(renderer.categories().size() - 1, symbol);
 }
 
 // One value per distinct trimmed text, as the host's cursor would give it;
@@ -231,11 +251,9 @@ void GXQgisFeatureLayer::SetSymbolRender(GXRender* render)
         return;
     }
     auto* qgisRenderer = new QgsCategorizedSymbolRenderer(categorized->GetExpression().toQString());
-    for (int i = 0; i < categorized->GetCategoryCount(); ++i) {
-        const QgsRendererCategory category = qgsCategoryOf(*categorized->GetCategory(i));
-        if (category.symbol())
-            qgisRenderer->addCategory(category);
-    }
+    const QgsMarkerSymbol standIn;
+    for (int i = 0; i < categorized->GetCategoryCount(); ++i)
+        addQgsCategory(*qgisRenderer, *categorized->GetCategory(i), standIn);
     auto* matching = dynamic_cast<GXMatchToSymbolsRender*>(render);
     {
         const QScopedValueRollback<bool> own(m_ownChange, true);
@@ -333,6 +351,11 @@ bool GXQgisFeatureLayer::GetDistinctValues(const GXString& fieldName, std::vecto
     QgsSymbolLayerUtils::sortVariantList(distinct, Qt::AscendingOrder);
     values.reserve(static_cast<std::size_t>(distinct.size()));
     for (const QVariant& value : qAsConst(distinct)) {
+        // Text stands trimmed already.
+        if (value.type() == QVariant::String) {
+            values.emplace_back(value.toString());
+            continue;
+        }
         GXString text = variantOf(value).ToString();
         values.push_back(text.trim());
     }

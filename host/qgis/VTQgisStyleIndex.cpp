@@ -68,10 +68,14 @@ VTQgisStyleIndex::~VTQgisStyleIndex() = default;
 
 bool VTQgisStyleIndex::read(const QString& path, QString* reason)
 {
-    m_path = path;
-    // Everything below reads the bytes the check read and passed, never the
-    // file again: what changes in it afterwards reaches no parser.
-    const StyleLibraryCheck check = checkStyleLibraryFile(path);
+    // Everything reads the bytes the check read and passed, never the file
+    // again: what changes in it afterwards reaches no parser.
+    return read(checkStyleLibraryFile(path), path, reason);
+}
+
+bool VTQgisStyleIndex::read(const StyleLibraryCheck& check, const QString& origin, QString* reason)
+{
+    m_path = origin;
     QString refusal = check.reason;
     if (refusal.isEmpty()) {
         m_checked = check.bytes;

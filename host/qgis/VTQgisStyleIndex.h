@@ -34,6 +34,10 @@ public:
     /// reason, when the check refuses it or it is not a style library QGIS
     /// could import. An index that failed to read holds no symbols.
     bool read(const QString& path, QString* reason);
+    /// read over bytes checked elsewhere, from the source named (in
+    /// reasons) by origin; refused, with its reason, when the check refused
+    /// them.
+    bool read(const StyleLibraryCheck& check, const QString& origin, QString* reason);
 
     QStringList names() const;
     /// Every symbol the file declares, with its symbol layer classes.

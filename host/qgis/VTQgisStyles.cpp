@@ -44,10 +44,7 @@ GXQgisStyle::GXQgisStyle(QgsSymbol* symbol, const GXString& name)
         SetColor(m_symbol->color().rgba());
 }
 
-GXQgisStyle::GXQgisStyle(const GXQgisStyle& other)
-    : GXStyle(other), m_symbol(other.m_symbol ? other.m_symbol->clone() : nullptr)
-{
-}
+GXQgisStyle::GXQgisStyle(const GXQgisStyle& other) : GXStyle(other), m_symbol(other.m_symbol) {}
 
 GXQgisStyle::~GXQgisStyle() = default;
 
@@ -75,6 +72,13 @@ GXRefPtr<GXQgisStyleDB> GXQgisStyleDB::fromXml(const QString& path, const GXStri
     return GXRefPtr<GXQgisStyleDB>(new GXQgisStyleDB(name, path));
 }
 
+GXRefPtr<GXQgisStyleDB> GXQgisStyleDB::fromLoader(const GXString& name, const QString& source, Loader loader)
+{
+    GXRefPtr<GXQgisStyleDB> library(new GXQgisStyleDB(name, source));
+    library->m_loader = std::move(loader);
+    return library;
+}
+
 bool GXQgisStyleDB::isRead() const { return m_index != nullptr; }
 
 bool GXQgisStyleDB::IsReadable() const
@@ -91,13 +95,26 @@ const VTQgisStyleIndex& GXQgisStyleDB::index() const
         return *m_index;
     m_index = std::make_unique<VTQgisStyleIndex>();
     QString reason;
-    if (m_path.isEmpty())
+    if (m_path.isEmpty() && !m_loader)
         return *m_index;
-    if (m_index->read(m_path, &reason))
+    if (m_loader ? m_index->read(loaded(), m_path, &reason) : m_index->read(m_path, &reason))
         logLostSymbols();
     else
         refuse(reason);
     return *m_index;
+}
+
+// What the loader gives, checked; a loader's error is the reason it is
+// refused.
+StyleLibraryCheck GXQgisStyleDB::loaded() const
+{
+    QString error;
+    const QByteArray bytes = m_loader(&error);
+    if (error.isEmpty())
+        return checkStyleLibrary(bytes);
+    StyleLibraryCheck check;
+    check.reason = QStringLiteral("it cannot be loaded: %1").arg(error);
+    return check;
 }
 
 // A refused file is no library, as if it had been refused at start: it

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,10 +17,12 @@
 
 class QgsSymbol;
 class VTQgisStyleIndex;
+struct StyleLibraryCheck;
 
 namespace VTObjects {
 
-/// A QGIS symbol as a style of the host library. The style owns its symbol.
+/// A QGIS symbol as a style of the host library. The style owns its symbol
+/// with its copies.
 class GXQgisStyle : public GXStyle
 {
 public:
@@ -28,11 +31,16 @@ public:
     GXQgisStyle(const GXQgisStyle& other);
     ~GXQgisStyle() override;
     GXRefPtr<GXStyle> Clone() const override;
+    /// Shared by the style's copies and never to be changed: whoever needs
+    /// a symbol of its own clones it. (Not const for QGIS's functions that
+    /// read a symbol through a plain pointer.)
     QgsSymbol* symbol() const { return m_symbol.get(); }
     static StyleType styleTypeOf(const QgsSymbol& symbol);
 
 private:
-    std::unique_ptr<QgsSymbol> m_symbol;
+    // An activation copies a library's style for each of thousands of
+    // categories; the copies share the one symbol.
+    std::shared_ptr<QgsSymbol> m_symbol;
 };
 
 /// A QGIS style XML file (what QGIS's Style Manager exports) as a style
@@ -49,6 +57,14 @@ class GXQgisStyleDB : public GXStyleDB
 public:
     /// Never null; reads nothing yet.
     static GXRefPtr<GXQgisStyleDB> fromXml(const QString& path, const GXString& name);
+    /// Gives the bytes of a style XML document kept elsewhere, or sets the
+    /// error (never empty then) when they cannot be had.
+    using Loader = std::function<QByteArray(QString* error)>;
+    /// A library whose document comes from the loader, called when the
+    /// library is first asked for anything; its bytes pass the same check
+    /// as a file's. source names where they come from in the log and the
+    /// skipped files. Never null; calls nothing yet.
+    static GXRefPtr<GXQgisStyleDB> fromLoader(const GXString& name, const QString& source, Loader loader);
     ~GXQgisStyleDB() override;
 
     void AddStyle(GXStyle* style) override;
@@ -62,12 +78,15 @@ public:
 private:
     GXQgisStyleDB(const GXString& name, const QString& path);
     const VTQgisStyleIndex& index() const;
+    StyleLibraryCheck loaded() const;
     void refuse(const QString& reason) const;
     void logLostSymbols() const;
     void logLostSymbol(const QString& name, const QString& why) const;
     QStringList names() const;
 
+    /// The file, or the source of a loaded library.
     QString m_path;
+    Loader m_loader;
     mutable std::unique_ptr<VTQgisStyleIndex> m_index;
     mutable bool m_readable = true;
     /// Symbols already logged as lost, so that each is named once.

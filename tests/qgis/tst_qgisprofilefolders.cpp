@@ -8,10 +8,14 @@
 #include "VTControlSymbolicMapping.h"
 #include "VTObjects.h"
 #include "VTQgisHost.h"
+#include "VTQgisStyleFolder.h"
 #include "VTStyleLibraryXml.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
@@ -54,6 +58,20 @@ QString makePipe(const QString& path)
 }
 
 QString logged(const QString& path) { return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"'); }
+
+GXRefPtr<GXStyleDB> libraryNamed(const QString& name)
+{
+    for (const GXRefPtr<GXStyleDB>& library : GXStyleSystem::instance.GetStyleDBs()) {
+        if (library && library->GetName().toQString() == name)
+            return library;
+    }
+    return nullptr;
+}
+
+QByteArray libraryOf(const QByteArray& symbols)
+{
+    return StyleHead + "<symbols>" + symbols + "</symbols></qgis_style>";
+}
 
 QStringList skippedFiles()
 {
@@ -172,6 +190,77 @@ private slots:
                                                     "no symbol library named \"Symbols\"",
                                                     logged(bad) + " (elements nest deeper than 256 levels"});
         QVERIFY2(lines.size() == 1, qPrintable(m_log->lines().join('\n')));
+    }
+
+    // While QGIS runs, the style folder is followed: files added, changed and
+    // removed are taken up without a restart, and the open palette shows it.
+    void styleFolderIsFollowed()
+    {
+        const QString path = QDir(VTQgisHost::styleFolder()).filePath("Added.xml");
+        m_host->addLibrary("Symbols", {{2, "3101", Qt::red}});
+        const GXRefPtr<GXStyleDB> symbols = libraryNamed("Symbols");
+        QVERIFY(symbols->FindStyle(GXStyle::ST_FILL, L"3101"));
+        openPanel("<template name=\"Qgis\" symbolDb=\"Added\"><feature code=\"1\" name=\"Areas\" type=\"4\">"
+                  "<feature code=\"4101\" name=\"Lake\" type=\"4\"/></feature></template>");
+        auto* tree = m_panel->findChild<QTreeView*>("treeView");
+        tree->setCurrentIndex(tree->model()->index(0, 0));
+        const auto* area = m_panel->findChild<QScrollArea*>("scrollArea");
+        QVERIFY(area->findChildren<QAbstractButton*>().isEmpty());
+        QSignalSpy changed(m_host->host()->styleLibraries(), &VTQgisStyleFolder::librariesChanged);
+        connect(m_host->host()->styleLibraries(), &VTQgisStyleFolder::librariesChanged, m_panel.get(),
+                &VTControlSymbolicMapping::reloadPalette);
+
+        write(path, libraryOf(fillSymbol("4101", "SimpleFill")));
+        QTRY_COMPARE(changed.count(), 1);
+        QVERIFY(libraryNamed("Added")->FindStyle(GXStyle::ST_FILL, L"4101"));
+        QTRY_COMPARE(area->findChildren<QAbstractButton*>().size(), 1);
+        // The library that did not change keeps what it has read.
+        QCOMPARE(libraryNamed("Symbols").get(), symbols.get());
+
+        write(path, nested(40000));
+        QTRY_COMPARE(changed.count(), 2);
+        // The palette asked the new file for its symbols and it was refused.
+        QCOMPARE(area->findChildren<QAbstractButton*>().size(), 0);
+        QVERIFY(!libraryNamed("Added"));
+        QCOMPARE(skippedFiles(), QStringList{path});
+        QCOMPARE(m_log->linesWith({"Style library " + logged(path) + " is skipped: ", "nest deeper"}).size(), 1);
+
+        QVERIFY(QFile::remove(path));
+        QTRY_COMPARE(changed.count(), 3);
+        QVERIFY(!libraryNamed("Added"));
+        QVERIFY(skippedFiles().isEmpty());
+        QCOMPARE(libraryNamed("Symbols").get(), symbols.get());
+    }
+
+    // A library kept elsewhere comes through a loader, called on first need,
+    // and passes the same check as a file; it outlives changes of the folder.
+    void loadedLibraryIsCheckedOnFirstNeed()
+    {
+        QCOMPARE(m_host->host()->loadStyleLibraries(VTQgisHost::styleFolder()), 0);
+        int calls = 0;
+        m_host->host()->addStyleLibrary("Kept", [&calls](QString*) {
+            ++calls;
+            return libraryOf(fillSymbol("5101", "SimpleFill"));
+        });
+        const auto unreachable = [](QString* error) {
+            *error = "the server is down";
+            return QByteArray();
+        };
+        m_host->host()->addStyleLibrary("Unreachable", unreachable, "db:Unreachable");
+        m_host->host()->addStyleLibrary("Deep", [](QString*) { return nested(40000); });
+        QCOMPARE(calls, 0);
+        write(QDir(VTQgisHost::styleFolder()).filePath("Later.xml"), libraryOf(fillSymbol("5102", "SimpleFill")));
+        m_host->host()->styleLibraries()->refresh();
+
+        QVERIFY(libraryNamed("Kept")->FindStyle(GXStyle::ST_FILL, L"5101"));
+        QVERIFY(libraryNamed("Later")->FindStyle(GXStyle::ST_FILL, L"5102"));
+        QCOMPARE(calls, 1);
+        for (const char* name : {"Unreachable", "Deep"})
+            QVERIFY(!libraryNamed(name)->FindStyle(GXStyle::ST_FILL, L"5101"));
+        QCOMPARE(skippedFiles(), (QStringList{"db:Unreachable", "Deep"}));
+        QCOMPARE(m_log->linesWith({"Style library \"db:Unreachable\" is skipped: it cannot be loaded: the server is "
+                                   "down"}).size(), 1);
+        QCOMPARE(m_log->linesWith({"Style library \"Deep\" is skipped: ", "nest deeper"}).size(), 1);
     }
 
     void templateScanSkipsWhatIsNotARegularFile()

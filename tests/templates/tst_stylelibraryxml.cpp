@@ -38,6 +38,20 @@ private slots:
         QCOMPARE(check.symbols.at(1).layerClasses, QStringList{"NoSuchLayer"});
     }
 
+    // Names are read as QGIS's parser reads them: references expanded, line
+    // breaks and tabs in values made spaces; also when the file is proven
+    // plain in the quick pass.
+    void namesAreReadAsTheParserReadsThem()
+    {
+        const StyleLibraryCheck check = checkStyleLibrary(
+            Head + "<symbols><symbol name=\"x &amp;&#10;y\r\nz\tw\" type=\"fill\"><layer class=\"Simple&#x46;ill\"/>"
+                   "</symbol></symbols></qgis_style>");
+        QVERIFY2(check.passed(), qPrintable(check.reason));
+        QCOMPARE(check.symbols.size(), 1);
+        QCOMPARE(check.symbols.at(0).name, QStringLiteral("x &\ny z w"));
+        QCOMPARE(check.symbols.at(0).layerClasses, QStringList{"SimpleFill"});
+    }
+
     void refusalSaysWhy_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -47,6 +61,9 @@ private slots:
                                           << "elements nest deeper than 256 levels (line 2, column";
         QTest::newRow("truncated") << Head + "<symbols><symbol name=\"1\"" << "Premature end of document";
         QTest::newRow("another root") << QByteArray("<template/>") << "the root element is \"template\"";
+        QTest::newRow("declaration after the document type")
+            << QByteArray("<!DOCTYPE qgis_style>\n<?xml version=\"1.0\"?><qgis_style/>")
+            << "XML declaration not at start of document";
         QTest::newRow("entity bomb")
             << QByteArray("<!DOCTYPE qgis_style [<!ENTITY a \"" + QByteArray(4096, 'a') + "\">]><qgis_style v=\""
                           + QByteArray("&a;").repeated(1100) + "\"/>")
