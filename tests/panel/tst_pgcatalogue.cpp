@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
@@ -273,6 +274,37 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("catalogue team: team catalogue cannot be reached"));
         m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
         QCOMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Own"});
+    }
+
+    // Style libraries beside the templates: listed without their content,
+    // fetched one at a time, saved against the version read, and every
+    // other connection hears of a change.
+    void styleLibrariesAreListedFetchedAndSavedWithoutLosingAnUpdate()
+    {
+        VTPgCatalogue maintainer("team", connection("postgres"), Schema);
+        VTPgCatalogue colleague("team", connection("postgres"), Schema);
+        colleague.watch();
+        QSignalSpy heard(&colleague, &VTPgCatalogue::styleLibrariesChanged);
+        const QByteArray style = "<!DOCTYPE qgis_style>\n<qgis_style version=\"2\"><symbols/></qgis_style>\n";
+        QCOMPARE(maintainer.saveStyleLibrary("Topographic", style, QByteArray()).kind,
+                 VTCatalogueLocation::Outcome::Written);
+        QTRY_VERIFY(heard.count() >= 1);
+
+        const std::optional<QList<VTPgCatalogue::StyleLibrary>> listed = colleague.styleLibraries();
+        QVERIFY(listed);
+        QCOMPARE(listed->size(), 1);
+        QCOMPARE(listed->at(0).name, QString("Topographic"));
+        QByteArray version;
+        QCOMPARE(colleague.styleLibrary("Topographic", &version), style);
+        QCOMPARE(version, listed->at(0).version);
+
+        QCOMPARE(maintainer.saveStyleLibrary("Topographic", style + "<!-- 2 -->", version).kind,
+                 VTCatalogueLocation::Outcome::Written);
+        const VTCatalogueLocation::Outcome stale = colleague.saveStyleLibrary("Topographic", style, version);
+        QCOMPARE(stale.kind, VTCatalogueLocation::Outcome::Conflict);
+        QVERIFY2(stale.reason.contains("by postgres"), qPrintable(stale.reason));
+        QCOMPARE(psql(m_database, "select name, version from \"team catalogue\".style_libraries"),
+                 QStringList{"Topographic|2"});
     }
 
 private:
