@@ -12,6 +12,10 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <sys/vfs.h>
+#endif
+
 namespace {
 
 constexpr int FolderSettleMs = 100;
@@ -112,6 +116,61 @@ void VTFolderLocation::watch()
     settle->setInterval(FolderSettleMs);
     connect(settle, &QTimer::timeout, this, [this] { followFolder(); });
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, settle, qOverload<>(&QTimer::start));
+    if (onNetworkFileSystem(m_folder.path()))
+        pollEvery(NetworkPollMs);
+}
+
+void VTFolderLocation::pollEvery(int intervalMs)
+{
+    if (!m_poll) {
+        m_poll = new QTimer(this);
+        connect(m_poll, &QTimer::timeout, this, [this] {
+            const QByteArray now = snapshot();
+            // A folder gone keeps its list, as with the watcher.
+            if (!now.isNull() && now != m_lastSnapshot)
+                emit changed();
+            if (!now.isNull())
+                m_lastSnapshot = now;
+        });
+    }
+    m_lastSnapshot = snapshot();
+    m_poll->start(intervalMs);
+}
+
+// Names, sizes and modification times only: cheap enough to take every few
+// seconds over a slow share, and any save changes one of them.
+QByteArray VTFolderLocation::snapshot() const
+{
+    const QDir folder(m_folder.path());
+    if (!folder.exists())
+        return QByteArray();
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                                                       QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        digest.addData(entry.fileName().toUtf8());
+        digest.addData(QByteArray::number(entry.size()) + '/'
+                       + QByteArray::number(entry.lastModified().toMSecsSinceEpoch()) + '\n');
+    }
+    return digest.result();
+}
+
+bool VTFolderLocation::onNetworkFileSystem(const QString& path)
+{
+#ifdef Q_OS_LINUX
+    constexpr unsigned long NfsMagic = 0x6969;
+    constexpr unsigned long SmbMagic = 0x517B;
+    constexpr unsigned long CifsMagic = 0xFF534D42;
+    constexpr unsigned long Smb2Magic = 0xFE534D42;
+    struct statfs info = {};
+    if (statfs(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(info.f_type);
+    return type == NfsMagic || type == SmbMagic || type == CifsMagic || type == Smb2Magic;
+#else
+    Q_UNUSED(path)
+    return false;
+#endif
 }
 
 void VTFolderLocation::followFolder()

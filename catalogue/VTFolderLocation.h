@@ -4,6 +4,7 @@
 #include "VTTemplateFolder.h"
 
 class QFileSystemWatcher;
+class QTimer;
 
 /// A folder of template files as a catalogue location: the file's absolute
 /// path is its locator and a digest of its content its version.
@@ -33,6 +34,16 @@ public:
     QString newLocator(const QString& name) const override;
     void watch() override;
 
+    /// Besides the file system's notices, compares the folder's file names,
+    /// sizes and times every intervalMs and tells of a difference: a
+    /// network file system's notices miss other machines' changes. watch()
+    /// does so by itself, every NetworkPollMs, on such a file system.
+    void pollEvery(int intervalMs);
+    static constexpr int NetworkPollMs = 10000;
+    /// Whether the folder lies on NFS, SMB or CIFS, whose changes made on
+    /// other machines inotify does not see.
+    static bool onNetworkFileSystem(const QString& path);
+
     /// A digest of what a file holds; null when there is no readable file.
     static QByteArray fileVersion(const QString& path);
     /// Who changed a file last and when, as far as the file system tells.
@@ -40,7 +51,10 @@ public:
 
 private:
     void followFolder();
+    QByteArray snapshot() const;
 
     VTTemplateFolder m_folder;
     QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_poll = nullptr;
+    QByteArray m_lastSnapshot;
 };
