@@ -307,15 +307,10 @@ VTCatalogueLocation::Outcome VTPgCatalogue::writeInTransaction(QSqlQuery& query,
     bool exist = false;
     if (!tablesExist(query, &exist) || (!exist && !createTables(query)))
         return refusal(query.lastError());
-    QStringList columns;
-    QStringList assignments;
-    QStringList placeholders;
-    for (const auto& value : row.values) {
-        columns << value.first;
-        assignments << value.first + QStringLiteral(" = ?");
-        placeholders << QStringLiteral("?");
-    }
     if (!expected.isNull()) {
+        QStringList assignments;
+        for (const auto& value : row.values)
+            assignments << value.first + QStringLiteral(" = ?");
         query.prepare(QStringLiteral("UPDATE %1 SET %2, version = version + 1, saved_by = current_user, "
                                      "saved_at = now() WHERE name = ? AND version = ? RETURNING version")
                           .arg(table(row.table), assignments.join(QStringLiteral(", "))));
@@ -329,6 +324,18 @@ VTCatalogueLocation::Outcome VTPgCatalogue::writeInTransaction(QSqlQuery& query,
             return Outcome{Outcome::Written, versionText(query.value(0)), QString()};
         // An entry gone since it was read is no one's lost work: it is
         // written anew below.
+    }
+    return insertRow(query, row);
+}
+
+// A name someone else took meanwhile is as much a conflict as a newer version.
+VTCatalogueLocation::Outcome VTPgCatalogue::insertRow(QSqlQuery& query, const Row& row)
+{
+    QStringList columns;
+    QStringList placeholders;
+    for (const auto& value : row.values) {
+        columns << value.first;
+        placeholders << QStringLiteral("?");
     }
     query.prepare(QStringLiteral("INSERT INTO %1 (name, %2, version, saved_by, saved_at) VALUES (?, %3, 1, "
                                  "current_user, now()) ON CONFLICT (name) DO NOTHING RETURNING version")

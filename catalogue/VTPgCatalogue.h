@@ -85,7 +85,7 @@ private:
     bool createTables(QSqlQuery& query);
     Outcome write(const Row& row, const QByteArray& expected);
     Outcome writeInTransaction(QSqlQuery& query, const Row& row, const QByteArray& expected);
-    Outcome conflictOn(const QString& table, const QString& name);
+    Outcome insertRow(QSqlQuery& query, const Row& row);
     Outcome refusal(const QSqlError& error) const;
     QString lastChange(const QString& table, const QString& name);
     std::optional<Found> vettedEntry(const QSqlQuery& row);
