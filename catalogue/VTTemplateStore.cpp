@@ -337,6 +337,8 @@ bool VTTemplateStore::removeStored(const QString& locator, QString* why)
 QString VTTemplateStore::entryText(int entry) const
 {
     const QString name = m_entries.value(entry);
+    if (m_locations.size() == 1)
+        return name;
     const QString locator = pathOf(name);
     const QString header = m_templateInfos.value(locator).name;
     const VTCatalogueLocation* location = locationOf(locator);
