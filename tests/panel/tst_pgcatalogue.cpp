@@ -11,6 +11,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 using testsupport::answerMessageBox;
@@ -117,6 +120,23 @@ private:
     QTimer m_timer;
     QPointer<QMessageBox> m_last;
 };
+
+// Types the path into the file dialog's name field and accepts, then leaves
+// the next message box to then().
+std::unique_ptr<testsupport::ModalHandler> chooseFile(const QString& path, std::function<void()> then = {})
+{
+    return std::make_unique<testsupport::ModalHandler>([path, then](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+            return;
+        }
+        if (then)
+            then();
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
 
 } // namespace
 
@@ -232,6 +252,15 @@ private slots:
             QVERIFY2(seen.text.contains("\"reader\" may only read"), qPrintable(seen.text));
         }
         {
+            std::unique_ptr<testsupport::ModalHandler> box;
+            SeenBox seen;
+            auto dialog = chooseFile(writeOutside("rivers.xml", templateXml("Rivers", "river")),
+                                     [&] { box = answerMessageBox("Close", &seen); });
+            command(m_a.get(), "Import")->trigger();
+            QVERIFY(box && box->handled());
+            QVERIFY2(seen.text.contains("\"reader\" may only read"), qPrintable(seen.text));
+        }
+        {
             PanelManager manager(m_roads, m_a.get());
             manager.show();
             VTSymbolicManagerTestAccess access(&manager);
@@ -245,6 +274,21 @@ private slots:
         }
         QCOMPARE(entryTexts(a), QStringList{"Roads"});
         QCOMPARE(psql(m_database, "select name, version, content from \"team catalogue\".templates"), before);
+    }
+
+    // Import into a catalogue that keeps no files stores a copy there, for
+    // every colleague.
+    void anImportedTemplateIsStoredInTheReceivingCatalogue()
+    {
+        openPanels();
+        auto dialog = chooseFile(writeOutside("rivers.xml", templateXml("Roads", "river")));
+        command(m_a.get(), "Import")->trigger();
+        QVERIFY(dialog->handled());
+        QCOMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Roads", "Roads1"}));
+        QCOMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[river]"});
+        QTRY_COMPARE(entryTexts(PanelAccess(m_b.get())), (QStringList{"Roads", "Roads1"}));
+        QCOMPARE(psql(m_database, "select name, template_name, version from \"team catalogue\".templates order by name"),
+                 (QStringList{"Roads1|Roads|1", "roads|Roads|1"}));
     }
 
     void aDamagedEntryIsLoggedAndTheRestLoads_data()
@@ -328,6 +372,14 @@ private:
         settings.setValue("schema", Schema);
         settings.setValue("newTemplates", true);
         settings.endArray();
+    }
+    QString writeOutside(const QString& fileName, const QByteArray& content) const
+    {
+        const QString path = m_env->dir() + "/" + fileName;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+        return path;
     }
     void openPanels()
     {
