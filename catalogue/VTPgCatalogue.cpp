@@ -255,7 +255,8 @@ QString VTPgCatalogue::lastChange(const QString& tableName, const QString& name)
     query.prepare(QStringLiteral("SELECT saved_by, saved_at FROM %1 WHERE name = ?").arg(table(tableName)));
     query.addBindValue(name);
     if (!connected() || !query.exec() || !query.next())
-        return tr("The template has been removed.");
+        return tableName == LibrariesTable ? tr("The style library has been removed.")
+                                           : tr("The template has been removed.");
     const QString when = QLocale().toString(query.value(1).toDateTime().toLocalTime(), QLocale::ShortFormat);
     return tr("Last changed %1 by %2.").arg(when, query.value(0).toString());
 }

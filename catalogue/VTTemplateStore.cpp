@@ -330,7 +330,10 @@ bool VTTemplateStore::removeStored(const QString& locator, QString* why)
         location->remove(locator, seenVersion(locator).value_or(currentVersion(locator)));
     if (outcome.kind == VTCatalogueLocation::Outcome::Written)
         return true;
-    *why = outcome.reason;
+    *why = outcome.kind == VTCatalogueLocation::Outcome::Conflict
+        ? tr("Someone else changed the template since it was opened here, so it is not deleted.")
+            + QLatin1Char('\n') + outcome.reason
+        : outcome.reason;
     return false;
 }
 

@@ -154,6 +154,10 @@
         <source>The catalogue %1 cannot be reached.</source>
         <translation>Der Katalog %1 ist nicht erreichbar.</translation>
     </message>
+    <message>
+        <source>The style library has been removed.</source>
+        <translation>Die Symbolbibliothek wurde entfernt.</translation>
+    </message>
 </context>
 <context>
     <name>VTSymbolicManager</name>
@@ -343,6 +347,13 @@
     <message>
         <source>Export template</source>
         <translation>Vorlage exportieren</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateStore</name>
+    <message>
+        <source>Someone else changed the template since it was opened here, so it is not deleted.</source>
+        <translation>Jemand anderes hat die Vorlage geändert, seit sie hier geöffnet wurde; sie wird daher nicht gelöscht.</translation>
     </message>
 </context>
 </TS>

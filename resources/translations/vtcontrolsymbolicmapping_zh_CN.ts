@@ -154,6 +154,10 @@
         <source>The catalogue %1 cannot be reached.</source>
         <translation>无法连接目录 %1。</translation>
     </message>
+    <message>
+        <source>The style library has been removed.</source>
+        <translation>符号库已被删除。</translation>
+    </message>
 </context>
 <context>
     <name>VTSymbolicManager</name>
@@ -343,6 +347,13 @@
     <message>
         <source>Export template</source>
         <translation>导出模板</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateStore</name>
+    <message>
+        <source>Someone else changed the template since it was opened here, so it is not deleted.</source>
+        <translation>此模板在这里打开后已被他人修改，因此未被删除。</translation>
     </message>
 </context>
 </TS>
