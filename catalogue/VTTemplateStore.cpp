@@ -226,7 +226,11 @@ std::optional<VTTemplateStore::Entry> VTTemplateStore::removeChecked()
 
     m_templateInfos.remove(path);
     m_templateFiles.remove(name);
-    m_dismissed.insert(path);
+    // A removed database entry is gone for everyone; one made anew later
+    // under its name is a new template and shows.
+    const VTCatalogueLocation* location = locationOf(path);
+    if (!location || !location->removesEntries())
+        m_dismissed.insert(path);
     watchCheckedFile();
     emit entryRemoved(removed);
     return next;

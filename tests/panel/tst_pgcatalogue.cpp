@@ -230,6 +230,23 @@ private slots:
         QCOMPARE(topLevelTexts(&stored), (QStringList{"0100_1[road]", "0100_2[new_feature]"}));
     }
 
+    // Delete of a catalogue's entry removes it for everyone; made anew
+    // under its name, it is a new template that shows again.
+    void aDeletedEntryGoesForEveryoneAndOneMadeAnewComesBack()
+    {
+        openPanels();
+        auto handler = answerMessageBox("Delete");
+        command(m_a.get(), "Delete")->trigger();
+        QVERIFY(handler->handled());
+        QCOMPARE(psql(m_database, "select count(*) from \"team catalogue\".templates"), QStringList{"0"});
+        QTRY_COMPARE(entryTexts(PanelAccess(m_b.get())), QStringList());
+
+        VTPgCatalogue colleague("team", connection("postgres"), Schema);
+        QCOMPARE(colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
+                 VTCatalogueLocation::Outcome::Written);
+        QTRY_COMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Roads"});
+    }
+
     void aRoleThatMayOnlyReadSeesTheCatalogueAndIsToldWhyItCannotWrite()
     {
         psql("postgres", "drop role if exists reader");
