@@ -127,8 +127,8 @@ public:
     /// from when another location lists a template of the same name.
     QString entryText(int entry) const;
 
-    /// Reads a template file into a tree; error, when not null, receives why
-    /// the file gave no usable header; version, when not null, what the file
+    /// Reads a template (a file, or an entry of a location) into a tree;
+    /// error, when not null, receives why it gave no usable header; version, when not null, what the file
     /// held as it was read (taken first, so it is never newer than the tree).
     TemplateInfo read(QStandardItemModel* model, const QString& path, bool checkable,
                       TemplateReadError* error = nullptr, QByteArray* version = nullptr);
@@ -154,7 +154,7 @@ public:
 signals:
     /// A new entry at the end, checked.
     void entryAdded(int entry);
-    /// A new entry at the end that someone else put into the folder; the
+    /// A new entry at the end that someone else put into a location; the
     /// checked entry stays.
     void entryAppeared(int entry);
     /// The entry is gone; checkedEntry() tells which one is checked now.
