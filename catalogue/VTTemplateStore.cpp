@@ -1,32 +1,77 @@
 #include "VTTemplateStore.h"
 
+#include "VTFolderLocation.h"
 #include "VTTemplateXml.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QFileInfo>
-#include <QLocale>
-#include <QTimer>
-
-namespace {
-
-constexpr int FolderSettleMs = 100;
-
-} // namespace
 
 VTTemplateStore::VTTemplateStore(const QString& folder, const QMap<int, QIcon>& geometryIcons, QObject* parent)
-    : QObject(parent), m_folder(folder), m_geometryIcons(geometryIcons)
+    : QObject(parent), m_ownFolder(new VTFolderLocation(folder, this)), m_geometryIcons(geometryIcons)
 {
+    m_locations.append(m_ownFolder);
 }
+
+VTTemplateStore::~VTTemplateStore() = default;
+
+const VTTemplateFolder& VTTemplateStore::folder() const { return m_ownFolder->folder(); }
+
+void VTTemplateStore::addLocation(VTCatalogueLocation* location, bool receivesNew)
+{
+    location->setParent(this);
+    m_locations.append(location);
+    if (receivesNew)
+        m_receiver = location;
+    if (m_watching) {
+        startFollowing(location);
+        followLocation(location);
+    }
+}
+
+void VTTemplateStore::removeLocation(VTCatalogueLocation* location)
+{
+    if (location == m_ownFolder || !m_locations.removeOne(location))
+        return;
+    if (m_receiver == location)
+        m_receiver = nullptr;
+    for (int entry = m_entries.size() - 1; entry >= 0; --entry) {
+        if (location->owns(pathOf(m_entries.at(entry))))
+            removeEntry(entry);
+    }
+    delete location;
+}
+
+VTCatalogueLocation* VTTemplateStore::locationOf(const QString& locator) const
+{
+    for (VTCatalogueLocation* location : m_locations) {
+        if (location->owns(locator))
+            return location;
+    }
+    return nullptr;
+}
+
+VTCatalogueLocation* VTTemplateStore::receiver() const { return m_receiver ? m_receiver : m_ownFolder; }
 
 void VTTemplateStore::scan()
 {
-    const QList<VTTemplateFolder::Found> found = m_folder.scan();
-    for (const VTTemplateFolder::Found& file : found) {
-        m_templateFiles.insert(file.header.name, file.path);
-        m_templateInfos.insert(file.path, file.header);
+    // The own folder as always: a later file takes the name of an earlier one.
+    const std::optional<QList<VTCatalogueLocation::Found>> own = m_ownFolder->scan();
+    for (const VTCatalogueLocation::Found& file : own.value_or(QList<VTCatalogueLocation::Found>())) {
+        m_templateFiles.insert(file.header.name, file.locator);
+        m_templateInfos.insert(file.locator, file.header);
+    }
+    // A colleague's template never hides one of the own folder's.
+    for (VTCatalogueLocation* location : qAsConst(m_locations)) {
+        if (location == m_ownFolder)
+            continue;
+        const std::optional<QList<VTCatalogueLocation::Found>> found = location->scan();
+        for (const VTCatalogueLocation::Found& entry : found.value_or(QList<VTCatalogueLocation::Found>())) {
+            m_templateFiles.insert(freeName(entry.header.name), entry.locator);
+            m_templateInfos.insert(entry.locator, entry.header);
+        }
     }
     m_entries = m_templateFiles.keys();
     m_checked = m_entries.isEmpty() ? -1 : 0;
@@ -34,21 +79,20 @@ void VTTemplateStore::scan()
 
 void VTTemplateStore::watch()
 {
-    // Without a folder there is nothing to follow (and the watcher would
-    // only warn).
-    if (m_watcher || !m_folder.exists())
+    if (m_watching)
         return;
+    m_watching = true;
     m_watcher = new QFileSystemWatcher(this);
-    m_watcher->addPath(m_folder.path());
-    // A copy or a colleague's save changes the folder many times in a row;
-    // one look after the burst is enough.
-    auto* settle = new QTimer(this);
-    settle->setSingleShot(true);
-    settle->setInterval(FolderSettleMs);
-    connect(settle, &QTimer::timeout, this, [this] { followFolder(); });
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, settle, qOverload<>(&QTimer::start));
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { followCheckedFile(); });
+    for (VTCatalogueLocation* location : qAsConst(m_locations))
+        startFollowing(location);
     watchCheckedFile();
+}
+
+void VTTemplateStore::startFollowing(VTCatalogueLocation* location)
+{
+    connect(location, &VTCatalogueLocation::changed, this, [this, location] { followLocation(location); });
+    location->watch();
 }
 
 // The folder's watch sees files come, go and be replaced; only a change in
@@ -63,37 +107,47 @@ void VTTemplateStore::watchCheckedFile()
         if (file != path)
             m_watcher->removePath(file);
     }
-    if (!path.isEmpty() && !watched.contains(path) && QFileInfo::exists(path))
+    const VTCatalogueLocation* location = locationOf(path);
+    const bool isFile = !location || location->holdsFiles();
+    if (isFile && !path.isEmpty() && !watched.contains(path) && QFileInfo::exists(path))
         m_watcher->addPath(path);
 }
 
-void VTTemplateStore::followFolder()
+void VTTemplateStore::followLocation(VTCatalogueLocation* location)
 {
-    // A folder that went as a whole (a share unmounted, the folder replaced)
-    // keeps its list: emptying every operator's menu for a network hiccup
-    // would help nobody.
-    if (!m_watcher->directories().contains(m_folder.path()))
+    const std::optional<QList<VTCatalogueLocation::Found>> found = location->scan();
+    if (!found)
         return;
+    listFound(location, *found);
     QSet<QString> present;
-    const QList<VTTemplateFolder::Found> found = m_folder.scan();
-    for (const VTTemplateFolder::Found& file : found) {
-        present.insert(file.path);
-        if (m_templateInfos.contains(file.path) || m_dismissed.contains(file.path))
-            continue;
-        const QString name = freeName(file.header.name);
-        m_entries.append(name);
-        m_templateFiles.insert(name, file.path);
-        m_templateInfos.insert(file.path, file.header);
-        emit entryAppeared(m_entries.size() - 1);
-    }
-    // Only entries of this folder can go with it; an imported file lies elsewhere.
-    const QString folder = m_folder.path() + QLatin1Char('/');
+    for (const VTCatalogueLocation::Found& entry : *found)
+        present.insert(entry.locator);
+    // Only entries of this location can go with it; an imported file lies elsewhere.
     for (int entry = m_entries.size() - 1; entry >= 0; --entry) {
-        const QString path = pathOf(m_entries.at(entry));
-        if (path.startsWith(folder) && !present.contains(path) && !QFileInfo::exists(path))
+        const QString locator = pathOf(m_entries.at(entry));
+        if (location->owns(locator) && !present.contains(locator) && !location->stillThere(locator))
             removeEntry(entry);
     }
     followCheckedFile();
+}
+
+void VTTemplateStore::listFound(VTCatalogueLocation* location, const QList<VTCatalogueLocation::Found>& found)
+{
+    for (const VTCatalogueLocation::Found& entry : found) {
+        if (m_templateInfos.contains(entry.locator)) {
+            // A header changed elsewhere shows in the next menu look.
+            if (!location->holdsFiles())
+                setHeader(entry.locator, entry.header);
+            continue;
+        }
+        if (m_dismissed.contains(entry.locator))
+            continue;
+        const QString name = freeName(entry.header.name);
+        m_entries.append(name);
+        m_templateFiles.insert(name, entry.locator);
+        m_templateInfos.insert(entry.locator, entry.header);
+        emit entryAppeared(m_entries.size() - 1);
+    }
 }
 
 void VTTemplateStore::followCheckedFile()
@@ -172,7 +226,11 @@ std::optional<VTTemplateStore::Entry> VTTemplateStore::removeChecked()
 
     m_templateInfos.remove(path);
     m_templateFiles.remove(name);
-    m_dismissed.insert(path);
+    // A removed database entry is gone for everyone; one made anew later
+    // under its name is a new template and shows.
+    const VTCatalogueLocation* location = locationOf(path);
+    if (!location || !location->removesEntries())
+        m_dismissed.insert(path);
     watchCheckedFile();
     emit entryRemoved(removed);
     return next;
@@ -212,38 +270,110 @@ QString VTTemplateStore::freeName(const QString& name) const
     return free;
 }
 
-QByteArray VTTemplateStore::versionOf(const QString& path)
+QByteArray VTTemplateStore::versionOf(const QString& path) { return VTFolderLocation::fileVersion(path); }
+
+QByteArray VTTemplateStore::currentVersion(const QString& locator) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    if (!digest.addData(&file))
-        return QByteArray();
-    return digest.result();
+    VTCatalogueLocation* location = locationOf(locator);
+    return location ? location->versionOf(locator) : versionOf(locator);
 }
 
-bool VTTemplateStore::changedSince(const QString& path, const QByteArray& version)
+bool VTTemplateStore::changedSince(const QString& locator, const QByteArray& version) const
 {
-    const QByteArray now = versionOf(path);
+    const QByteArray now = currentVersion(locator);
     return !now.isNull() && now != version;
 }
 
-QString VTTemplateStore::lastChangeOf(const QString& path)
+QString VTTemplateStore::lastChangeOf(const QString& locator) const
 {
-    const QFileInfo file(path);
-    if (!file.exists())
-        return tr("The file has been removed.");
-    const QString when = QLocale().toString(file.lastModified(), QLocale::ShortFormat);
-    const QString who = file.owner();
-    return who.isEmpty() ? tr("Last changed %1.").arg(when) : tr("Last changed %1 by %2.").arg(when, who);
+    VTCatalogueLocation* location = locationOf(locator);
+    return location ? location->lastChangeOf(locator) : VTFolderLocation::fileLastChange(locator);
+}
+
+QString VTTemplateStore::displayName(const QString& locator) const
+{
+    const VTCatalogueLocation* location = locationOf(locator);
+    return location ? location->displayName(locator) : QDir::toNativeSeparators(locator);
+}
+
+QString VTTemplateStore::whyReadOnly(const QString& locator) const
+{
+    VTCatalogueLocation* location = locationOf(locator);
+    // A folder's file tells for itself when written; asking the folder would
+    // refuse a writable file in a folder closed to new files.
+    return location && !location->holdsFiles() ? location->whyReadOnly() : QString();
+}
+
+bool VTTemplateStore::newTemplate(QString* name, QString* locator, QString* why) const
+{
+    VTCatalogueLocation* location = receiver();
+    // Without its own folder the host keeps no templates; that is no one's
+    // refusal to report.
+    if (location == m_ownFolder && !folder().exists()) {
+        why->clear();
+        return false;
+    }
+    // A folder's refusal shows when the file is written, as it always did.
+    *why = location->holdsFiles() ? QString() : location->whyReadOnly();
+    if (!why->isEmpty())
+        return false;
+    *name = location->newTemplateName();
+    *locator = location->newLocator(*name);
+    return true;
+}
+
+bool VTTemplateStore::removeStored(const QString& locator, QString* why)
+{
+    VTCatalogueLocation* location = locationOf(locator);
+    if (!location || !location->removesEntries())
+        return true;
+    *why = location->whyReadOnly();
+    if (!why->isEmpty())
+        return false;
+    const VTCatalogueLocation::Outcome outcome =
+        location->remove(locator, seenVersion(locator).value_or(currentVersion(locator)));
+    if (outcome.kind == VTCatalogueLocation::Outcome::Written)
+        return true;
+    *why = outcome.kind == VTCatalogueLocation::Outcome::Conflict
+        ? tr("Someone else changed the template since it was opened here, so it is not deleted.")
+            + QLatin1Char('\n') + outcome.reason
+        : outcome.reason;
+    return false;
+}
+
+QString VTTemplateStore::entryText(int entry) const
+{
+    const QString name = m_entries.value(entry);
+    if (m_locations.size() == 1)
+        return name;
+    const QString locator = pathOf(name);
+    const QString header = m_templateInfos.value(locator).name;
+    const VTCatalogueLocation* location = locationOf(locator);
+    for (auto other = m_templateInfos.cbegin(); location && other != m_templateInfos.cend(); ++other) {
+        const VTCatalogueLocation* otherLocation = locationOf(other.key());
+        if (other.value().name == header && otherLocation && otherLocation != location)
+            return QStringLiteral("%1 \u2014 %2").arg(name, location->label());
+    }
+    return name;
 }
 
 TemplateInfo VTTemplateStore::read(QStandardItemModel* model, const QString& path, bool checkable,
                                    TemplateReadError* error, QByteArray* version)
 {
-    const QByteArray opened = versionOf(path);
-    const TemplateInfo info = readTemplateFile(model, path, checkable, m_geometryIcons, error);
+    VTCatalogueLocation* location = locationOf(path);
+    QByteArray opened;
+    TemplateInfo info;
+    if (!location || location->holdsFiles()) {
+        opened = versionOf(path);
+        info = readTemplateFile(model, path, checkable, m_geometryIcons, error);
+    } else {
+        QString reason;
+        const QByteArray bytes = location->load(path, &opened, &reason);
+        if (!reason.isEmpty() && error)
+            *error = TemplateReadError{reason, 0, 0};
+        else if (reason.isEmpty())
+            info = readTemplateData(model, bytes, checkable, m_geometryIcons, error);
+    }
     if (!info.name.isEmpty())
         m_seenVersions.insert(path, opened);
     if (version)
@@ -257,8 +387,29 @@ std::optional<QByteArray> VTTemplateStore::seenVersion(const QString& path) cons
     return seen == m_seenVersions.cend() ? std::nullopt : std::optional<QByteArray>(*seen);
 }
 
+VTCatalogueLocation::Outcome VTTemplateStore::storeEntry(QStandardItemModel* model, const TemplateInfo& info,
+                                                         const QString& locator, const QByteArray& expected)
+{
+    VTCatalogueLocation* location = locationOf(locator);
+    QByteArray bytes;
+    QString problem;
+    if (!writeTemplateData(model, info, &bytes, &problem))
+        return VTCatalogueLocation::Outcome{VTCatalogueLocation::Outcome::Refused, QByteArray(), problem};
+    VTCatalogueLocation::Outcome outcome = location->store(locator, bytes, info, expected);
+    if (outcome.kind == VTCatalogueLocation::Outcome::Written)
+        m_seenVersions.insert(locator, outcome.version);
+    return outcome;
+}
+
 bool VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error)
 {
+    VTCatalogueLocation* location = locationOf(path);
+    if (location && !location->holdsFiles()) {
+        const VTCatalogueLocation::Outcome outcome = storeEntry(model, info, path, m_seenVersions.value(path));
+        if (outcome.kind != VTCatalogueLocation::Outcome::Written && error)
+            *error = outcome.reason;
+        return outcome.kind == VTCatalogueLocation::Outcome::Written;
+    }
     if (!writeTemplateFile(model, info, path, error))
         return false;
     m_seenVersions.insert(path, versionOf(path));
@@ -267,6 +418,30 @@ bool VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info,
 
 bool VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
                            const QByteArray& openedVersion, QString* error)
+{
+    VTCatalogueLocation* location = locationOf(path);
+    if (location && !location->holdsFiles()) {
+        // The location checks the version and writes in one step, so that no
+        // save can slip in between.
+        const VTCatalogueLocation::Outcome outcome = storeEntry(model, info, path, openedVersion);
+        if (outcome.kind != VTCatalogueLocation::Outcome::Written) {
+            if (error)
+                *error = outcome.reason;
+            return false;
+        }
+    } else if (!saveFile(model, info, path, openedVersion, error)) {
+        return false;
+    }
+    setHeader(path, info);
+    if (m_checked < 0 || checkedPath() != path)
+        return true;
+    emit checkedTemplateSaved();
+    renameChecked(info.name);
+    return true;
+}
+
+bool VTTemplateStore::saveFile(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
+                               const QByteArray& openedVersion, QString* error)
 {
     // Someone else's save since the editor opened the file would be lost
     // without a word; the file system offers no lock a colleague's QGIS
@@ -278,12 +453,5 @@ bool VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, 
     }
     // The catalogue follows the file only once the file really holds the
     // edit; otherwise its views would disagree with the disk.
-    if (!write(model, info, path, error))
-        return false;
-    setHeader(path, info);
-    if (m_checked < 0 || checkedPath() != path)
-        return true;
-    emit checkedTemplateSaved();
-    renameChecked(info.name);
-    return true;
+    return write(model, info, path, error);
 }

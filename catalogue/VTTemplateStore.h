@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TemplateInfo.h"
+#include "VTCatalogueLocation.h"
 #include "VTTemplateFolder.h"
 
 #include <QByteArray>
@@ -15,12 +16,15 @@
 
 class QFileSystemWatcher;
 class QStandardItemModel;
+class VTFolderLocation;
 struct TemplateReadError;
 
 /// The catalogue of templates that a panel and its manager share: template
-/// name → file, file → header, the entries in the order the user meets them,
-/// and which entry is the open ("checked") template. It reads and writes the
-/// template files and finds its templates in its folder. It knows no widget:
+/// name → locator (a file's path, or where another location keeps it),
+/// locator → header, the entries in the order the user meets them, and which
+/// entry is the open ("checked") template. It reads and writes the templates
+/// and finds them in its own folder and in further locations (a team's
+/// folder, a PostgreSQL catalogue), in their order. It knows no widget:
 /// views follow it through its signals, so every change goes through the
 /// operations here and all views tell the same story.
 class VTTemplateStore : public QObject
@@ -30,15 +34,34 @@ class VTTemplateStore : public QObject
 public:
     /// geometryIcons: the icon of each layer type, for the trees read.
     VTTemplateStore(const QString& folder, const QMap<int, QIcon>& geometryIcons, QObject* parent = nullptr);
+    ~VTTemplateStore() override;
 
-    /// Lists the templates of the folder in name order, the first one
-    /// checked; a later file takes the name from an earlier one, and every
-    /// file keeps its header.
+    /// Takes a further location after the own folder and those added
+    /// before; receivesNew makes it the one New and Import write to.
+    /// Before scan(), or followed by a look at it when watching.
+    void addLocation(VTCatalogueLocation* location, bool receivesNew = false);
+    /// Takes a further location and its entries out; the checked entry
+    /// moves as at a removal when it was among them.
+    void removeLocation(VTCatalogueLocation* location);
+    const QList<VTCatalogueLocation*>& locations() const { return m_locations; }
+    /// The location that keeps an entry; null for a file of no location
+    /// (an imported one).
+    VTCatalogueLocation* locationOf(const QString& locator) const;
+    /// Where New and Import put templates: the own folder unless a further
+    /// location was made to receive them.
+    VTCatalogueLocation* receiver() const;
+    /// Makes one of the locations (null: the own folder) receive new templates.
+    void setReceiver(VTCatalogueLocation* location) { m_receiver = location; }
+
+    /// Lists the templates of every location in name order, the first one
+    /// checked. In the own folder a later file takes the name from an
+    /// earlier one; a template of a further location whose name is taken
+    /// is listed under a free name. Every entry keeps its header.
     void scan();
-    /// From now on follows the folder: a template file that appears there
+    /// From now on follows every location: a template that appears there
     /// is appended (under a free name), one that goes is taken out, and
-    /// when the open template's file comes to hold something else than this
-    /// store last read or wrote, checkedTemplateChanged tells its views.
+    /// when the open template comes to hold something else than this store
+    /// last read or wrote, checkedTemplateChanged tells its views.
     void watch();
 
     /// Entry names in their order: scanned ones by name, later ones
@@ -78,22 +101,42 @@ public:
     /// What a template file holds now, to tell later whether someone changed
     /// it: a digest of its content; null when there is no readable file.
     static QByteArray versionOf(const QString& path);
-    /// Whether the file holds something else than version, what it held
-    /// when it was opened. A file gone since is no change: writing it anew
+    /// What an entry of any location (or a file) holds now, as its location
+    /// tells; null when there is no such entry.
+    QByteArray currentVersion(const QString& locator) const;
+    /// Whether the entry holds something else than version, what it held
+    /// when it was opened. An entry gone since is no change: writing it anew
     /// overwrites nobody's content.
-    static bool changedSince(const QString& path, const QByteArray& version);
-    /// Who changed the file last and when, as far as the file system tells.
-    static QString lastChangeOf(const QString& path);
+    bool changedSince(const QString& locator, const QByteArray& version) const;
+    /// Who changed the entry last and when, as a sentence for the user.
+    QString lastChangeOf(const QString& locator) const;
+    /// How messages name an entry: a file's native path, or the entry and
+    /// its location.
+    QString displayName(const QString& locator) const;
+    /// Why the entry's location takes no writes, empty when it does (and
+    /// for a file of no location, whose write tells for itself).
+    QString whyReadOnly(const QString& locator) const;
+    /// Where a new template goes: its name and locator in the receiving
+    /// location; false with why set when that location takes no writes.
+    bool newTemplate(QString* name, QString* locator, QString* why) const;
+    /// Removes the stored entry when its location keeps entries rather than
+    /// the user's files (a database row, if it is still as last read);
+    /// false with why set when it may not or someone changed it.
+    bool removeStored(const QString& locator, QString* why);
+    /// Text of an entry for the menu: its name, followed by where it comes
+    /// from when another location lists a template of the same name.
+    QString entryText(int entry) const;
 
-    /// Reads a template file into a tree; error, when not null, receives why
-    /// the file gave no usable header; version, when not null, what the file
+    /// Reads a template (a file, or an entry of a location) into a tree;
+    /// error, when not null, receives why it gave no usable header; version, when not null, what the file
     /// held as it was read (taken first, so it is never newer than the tree).
     TemplateInfo read(QStandardItemModel* model, const QString& path, bool checkable,
                       TemplateReadError* error = nullptr, QByteArray* version = nullptr);
     /// The version of the file as this store last read or wrote it; nothing
     /// when it never did.
     std::optional<QByteArray> seenVersion(const QString& path) const;
-    /// Writes a tree to a template file, whether listed or not.
+    /// Writes a tree to a template file, whether listed or not, or to its
+    /// entry in its location.
     bool write(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error = nullptr);
     /// Writes an edited template opened as openedVersion and brings the
     /// catalogue up to date: the file's header, and when it is the open
@@ -102,7 +145,7 @@ public:
     bool save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
               const QByteArray& openedVersion, QString* error = nullptr);
 
-    const VTTemplateFolder& folder() const { return m_folder; }
+    const VTTemplateFolder& folder() const;
     QIcon geometryIcon(int type) const { return m_geometryIcons.value(type); }
 
     const QMap<QString, QString>& templateFiles() const { return m_templateFiles; }
@@ -111,7 +154,7 @@ public:
 signals:
     /// A new entry at the end, checked.
     void entryAdded(int entry);
-    /// A new entry at the end that someone else put into the folder; the
+    /// A new entry at the end that someone else put into a location; the
     /// checked entry stays.
     void entryAppeared(int entry);
     /// The entry is gone; checkedEntry() tells which one is checked now.
@@ -125,12 +168,22 @@ signals:
 private:
     Q_DISABLE_COPY(VTTemplateStore)
 
-    void followFolder();
+    void followLocation(VTCatalogueLocation* location);
     void followCheckedFile();
     void watchCheckedFile();
     void removeEntry(int entry);
+    void listFound(VTCatalogueLocation* location, const QList<VTCatalogueLocation::Found>& found);
+    VTCatalogueLocation::Outcome storeEntry(QStandardItemModel* model, const TemplateInfo& info,
+                                            const QString& locator, const QByteArray& expected);
+    void startFollowing(VTCatalogueLocation* location);
+    bool saveFile(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
+                  const QByteArray& openedVersion, QString* error);
 
-    VTTemplateFolder m_folder;
+    VTFolderLocation* m_ownFolder;
+    // The own folder first, then the further locations in their order.
+    QList<VTCatalogueLocation*> m_locations;
+    VTCatalogueLocation* m_receiver = nullptr;
+    bool m_watching = false;
     QMap<int, QIcon> m_geometryIcons;
     QStringList m_entries;
     int m_checked = -1;

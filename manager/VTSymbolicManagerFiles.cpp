@@ -59,21 +59,31 @@ bool VTSymbolicManager::saveIfWanted(const QString& title)
         warnNameEmpty(title);
         return false;
     }
+    // A catalogue the user may only read says so before anything is tried.
+    const QString readOnly = m_store ? m_store->whyReadOnly(m_templatePath) : QString();
+    if (!readOnly.isEmpty()) {
+        QMessageBox::warning(this, title, readOnly, QMessageBox::Close);
+        return false;
+    }
     if (changedElsewhere(m_templatePath, m_openedVersion)) {
         offerReloadOrSaveAs(title, m_templatePath);
         return false;
     }
     if (saveTemplate())
         return true;
-    warnNotWritten(title, m_templatePath);
+    // Someone's save slipped in between the look and the write.
+    if (changedElsewhere(m_templatePath, m_openedVersion))
+        offerReloadOrSaveAs(title, m_templatePath);
+    else
+        warnNotWritten(title, m_templatePath);
     return false;
 }
 
 bool VTSymbolicManager::changedElsewhere(const QString& path, const QByteArray& openedVersion)
 {
-    if (!m_store || !VTTemplateStore::changedSince(path, openedVersion))
+    if (!m_store || !m_store->changedSince(path, openedVersion))
         return false;
-    qCWarning(vtcsmLog).noquote() << QStringLiteral("Template not written to %1: the file changed since it was opened")
+    qCWarning(vtcsmLog).noquote() << QStringLiteral("Template not written to %1: it changed since it was opened")
                                          .arg(logPath(path));
     return true;
 }
@@ -83,8 +93,8 @@ void VTSymbolicManager::offerReloadOrSaveAs(const QString& title, const QString&
     QMessageBox box(QMessageBox::Warning, title,
                     tr("The template in %1 was changed by someone else since it was opened here, so it is not "
                        "overwritten. Your edits stay in this dialog.")
-                            .arg(QDir::toNativeSeparators(path))
-                        + QLatin1Char('\n') + VTTemplateStore::lastChangeOf(path),
+                            .arg(m_store->displayName(path))
+                        + QLatin1Char('\n') + m_store->lastChangeOf(path),
                     QMessageBox::NoButton, this);
     // Only the file being edited can be reloaded into the dialog.
     QPushButton* reload =
@@ -127,7 +137,8 @@ void VTSymbolicManager::warnNameEmpty(const QString& title)
 void VTSymbolicManager::warnNotWritten(const QString& title, const QString& path)
 {
     QMessageBox::warning(this, title,
-                         tr("The template could not be written to %1.").arg(QDir::toNativeSeparators(path)),
+                         tr("The template could not be written to %1.")
+                             .arg(m_store ? m_store->displayName(path) : QDir::toNativeSeparators(path)),
                          QMessageBox::Close);
 }
 
@@ -159,13 +170,20 @@ void VTSymbolicManager::onNewTemplate()
 {
     if (!saveIfWanted(tr("New template")))
         return;
-    if (!m_store || !m_store->folder().exists())
+    if (!m_store)
         return;
-    const QString name = m_store->folder().newTemplateName();
+    QString name;
+    QString locator;
+    QString readOnly;
+    if (!m_store->newTemplate(&name, &locator, &readOnly)) {
+        if (!readOnly.isEmpty())
+            QMessageBox::warning(this, tr("New template"), readOnly, QMessageBox::Close);
+        return;
+    }
 
     m_model->removeRows(0, m_model->rowCount());
     onNewRootNode();
-    m_templatePath = m_store->folder().filePath(name);
+    m_templatePath = locator;
     m_openedVersion.clear(); // a new name is one no file has
     m_symbolDb.clear();
     const QSignalBlocker blocker(ui->lineEdit);

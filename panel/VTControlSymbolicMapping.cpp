@@ -99,6 +99,7 @@ void VTControlSymbolicMapping::initUi()
     // The host knows where its users may keep templates: beside a private
     // application, or in the user's profile of an installed one.
     m_store = new VTTemplateStore(VTApplication::symbolicMappingTemplateFolder(), m_geometryIcons, this);
+    addHostCatalogues();
     m_store->scan();
     m_store->watch();
     m_templates = new VTTemplateMenu(m_store, this);

@@ -19,6 +19,7 @@ class QLocale;
 class QPoint;
 class QStandardItem;
 class QStandardItemModel;
+class VTCatalogueLocation;
 class VTFeatureFinder;
 class VTMapCanvas;
 class VTMapInfoProvider;
@@ -87,6 +88,12 @@ public:
     /// changed under the panel.
     void reloadPalette();
 
+public slots:
+    /// Takes the template catalogue anew from the host's current locations
+    /// (its folder and the further catalogues it names), as after the user
+    /// changed them; the open template stays open while it is still listed.
+    void reloadCatalogues();
+
 signals:
     /// Emitted, besides the warning logged under "vtcsm", for each failure of
     /// that kind: the template's name, the file, and the reason in the words of
@@ -120,6 +127,9 @@ private:
     void reopenSavedTemplate();
     void followOpenTemplate();
     void ensureTemplateOpened();
+    void addHostCatalogues();
+    bool showRefusal(const QString& title, const QString& reason);
+    void importInto(VTCatalogueLocation* receiver, const QString& file);
 
     // Symbol palette and mapping.
     QString openSymbolDbName() const;

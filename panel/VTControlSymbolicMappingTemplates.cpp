@@ -46,8 +46,12 @@ void VTControlSymbolicMapping::onTemplateTriggered(QAction* action)
 {
     if (!action)
         return;
-    m_store->check(m_templates->indexOf(action));
-    openTemplate(action->text(), m_store->pathOf(action->text()));
+    const int entry = m_templates->indexOf(action);
+    if (entry < 0)
+        return;
+    m_store->check(entry);
+    const QString name = m_store->entries().at(entry);
+    openTemplate(name, m_store->pathOf(name));
 }
 
 // Every road to the tree comes through here first, so that nothing finds,
@@ -98,11 +102,13 @@ void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& 
 
 void VTControlSymbolicMapping::onNewTemplate()
 {
-    const VTTemplateFolder& folder = m_store->folder();
-    if (!folder.exists())
+    QString name;
+    QString path;
+    QString readOnly;
+    if (!m_store->newTemplate(&name, &path, &readOnly)) {
+        showRefusal(tr("New template"), readOnly);
         return;
-
-    const QString name = folder.newTemplateName();
+    }
 
     VTSymbolicFeature feature;
     feature.code = QStringLiteral("0100_1");
@@ -114,7 +120,6 @@ void VTControlSymbolicMapping::onNewTemplate()
     // tree keeps the template it showed and no entry names a missing file.
     QStandardItemModel draft(0, 1);
     draft.appendRow(item);
-    const QString path = folder.filePath(name);
     TemplateInfo info;
     info.name = name;
     QString error;
@@ -122,7 +127,8 @@ void VTControlSymbolicMapping::onNewTemplate()
         qCWarning(vtcsmLog).noquote() << QStringLiteral("New template not saved to %1: %2").arg(logPath(path), error);
         emit failed(Failure::NewTemplateNotSaved, name, path, error);
         QMessageBox box(QMessageBox::Warning, tr("New template"),
-                        tr("The template cannot be saved to %1.").arg(QDir::toNativeSeparators(path)),
+                        tr("The template cannot be saved to %1.").arg(m_store->displayName(path))
+                            + (error.isEmpty() ? QString() : QLatin1Char('\n') + error),
                         QMessageBox::Close, this);
         box.button(QMessageBox::Close)->setText(tr("Close"));
         box.exec();
@@ -154,6 +160,11 @@ void VTControlSymbolicMapping::onImportTemplate()
         return;
     }
 
+    VTCatalogueLocation* receiver = m_store->receiver();
+    if (!receiver->holdsFiles()) {
+        importInto(receiver, path);
+        return;
+    }
     TemplateReadError error;
     const TemplateInfo info = m_store->read(m_model, path, false, &error);
     if (info.name.isEmpty()) {
@@ -166,15 +177,67 @@ void VTControlSymbolicMapping::onImportTemplate()
     m_store->add(m_store->freeName(info.name), path, info);
 }
 
+// A catalogue that keeps no files takes a copy of the template, written as
+// the template format writes it; the tree shows it only once it is stored.
+void VTControlSymbolicMapping::importInto(VTCatalogueLocation* receiver, const QString& file)
+{
+    const QString readOnly = receiver->whyReadOnly();
+    if (showRefusal(tr("Import template"), readOnly))
+        return;
+    QStandardItemModel draft(0, 1);
+    TemplateReadError error;
+    const TemplateInfo info = readTemplateFile(&draft, file, false, m_geometryIcons, &error);
+    if (info.name.isEmpty()) {
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Import of %1 refused: %2").arg(logPath(file), error.toString());
+        return;
+    }
+    const QString name = m_store->freeName(info.name);
+    const QString locator = receiver->newLocator(name);
+    QString problem;
+    if (!m_store->write(&draft, info, locator, &problem)) {
+        showRefusal(tr("Import template"), problem);
+        return;
+    }
+    m_templatePending = false;
+    m_model->removeRows(0, m_model->rowCount());
+    while (draft.rowCount() > 0)
+        m_model->appendRow(draft.takeRow(0));
+    m_store->add(name, locator, info);
+}
+
+// A refusal with a reason is put before the user; returns whether there was one.
+bool VTControlSymbolicMapping::showRefusal(const QString& title, const QString& reason)
+{
+    if (reason.isEmpty())
+        return false;
+    qCWarning(vtcsmLog).noquote() << QStringLiteral("%1 refused: %2").arg(title, reason);
+    QMessageBox box(QMessageBox::Warning, title, reason, QMessageBox::Close, this);
+    box.button(QMessageBox::Close)->setText(tr("Close"));
+    box.exec();
+    return true;
+}
+
 void VTControlSymbolicMapping::onDeleteTemplate()
 {
-    if (m_store->checkedPath().isEmpty())
+    const QString locator = m_store->checkedPath();
+    if (locator.isEmpty())
+        return;
+    // A shared catalogue's entry goes for everyone, so one the user may not
+    // remove says so before the question.
+    VTCatalogueLocation* location = m_store->locationOf(locator);
+    if (location && location->removesEntries() && showRefusal(tr("Delete template"), location->whyReadOnly()))
         return;
     if (!confirmDeletion(this, tr("Delete template"),
                          tr("The template cannot be restored after deletion.") + QLatin1Char('\n')
                              + tr("Are you sure to delete it?"),
                          tr("Delete"), tr("Cancel")))
         return;
+    QString refused;
+    if (!m_store->removeStored(locator, &refused)) {
+        showRefusal(tr("Delete template"), refused);
+        return;
+    }
 
     // The entry added last opens in place of the deleted one.
     const std::optional<VTTemplateStore::Entry> next = m_store->removeChecked();

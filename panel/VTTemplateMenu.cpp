@@ -26,8 +26,8 @@ QAction* VTTemplateMenu::fillMenu(QMenu* menu)
     if (!m_store->entries().isEmpty())
         menu->addAction(m_separatorAction);
 
-    for (const QString& name : m_store->entries()) {
-        QAction* entry = newEntry(name);
+    for (int index = 0; index < m_store->entries().size(); ++index) {
+        QAction* entry = newEntry(m_store->entries().at(index));
         m_entries.append(entry);
         m_templateGroup->addAction(entry);
         menu->addAction(entry);
@@ -35,6 +35,7 @@ QAction* VTTemplateMenu::fillMenu(QMenu* menu)
     QAction* checked = m_entries.value(m_store->checkedEntry());
     if (checked)
         checked->setChecked(true);
+    showOrigins();
     return checked;
 }
 
@@ -72,6 +73,7 @@ void VTTemplateMenu::onEntryAdded(int entry)
     m_entries.insert(entry, added);
     m_templateGroup->addAction(added);
     m_templateMenu->addAction(added);
+    showOrigins();
 }
 
 void VTTemplateMenu::onEntryAppeared(int entry)
@@ -83,6 +85,7 @@ void VTTemplateMenu::onEntryAppeared(int entry)
     m_entries.insert(entry, appeared);
     m_templateGroup->addAction(appeared);
     m_templateMenu->addAction(appeared);
+    showOrigins();
 }
 
 void VTTemplateMenu::onEntryRemoved(int entry)
@@ -95,6 +98,7 @@ void VTTemplateMenu::onEntryRemoved(int entry)
     m_templateMenu->removeAction(removed);
     if (m_store->templateFiles().isEmpty())
         m_templateMenu->removeAction(m_separatorAction);
+    showOrigins();
 }
 
 void VTTemplateMenu::onEntryRenamed(int entry, const QString& name)
@@ -103,4 +107,13 @@ void VTTemplateMenu::onEntryRenamed(int entry, const QString& name)
     QAction* renamed = m_entries.at(entry);
     renamed->setText(name);
     renamed->setObjectName(name);
+    showOrigins();
+}
+
+// Where names collide across locations, an entry tells where it comes from;
+// which entries collide changes with every entry that comes or goes.
+void VTTemplateMenu::showOrigins()
+{
+    for (int entry = 0; entry < m_entries.size(); ++entry)
+        m_entries.at(entry)->setText(m_store->entryText(entry));
 }

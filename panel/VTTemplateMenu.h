@@ -43,6 +43,7 @@ private:
     Q_DISABLE_COPY(VTTemplateMenu)
 
     QAction* newEntry(const QString& name);
+    void showOrigins();
 
     VTTemplateStore* m_store;
     QMenu* m_templateMenu = nullptr;

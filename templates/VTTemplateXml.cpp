@@ -757,18 +757,24 @@ bool writeTemplateDocument(QIODevice& file, QStandardItemModel& model, const Tem
     return ok;
 }
 
+TemplateInfo headerOfBytes(const QByteArray& bytes, TemplateReadError& error);
+
 TemplateInfo readHeader(const QString& path, TemplateReadError& error)
 {
-    // The folder scan runs at start-up over every template, so a file of the
-    // plain form the writer produces is proven well-formed by one quick pass
-    // over its bytes and only its root's start tag is parsed; any other file
-    // goes through the full parser.
     // The bytes are read rather than mapped: another program truncating the
     // file during the scan must not bring the host down.
     QFile file;
     if (!openTemplate(file, path, error))
         return TemplateInfo();
-    const QByteArray bytes = file.readAll();
+    return headerOfBytes(file.readAll(), error);
+}
+
+// The folder scan runs at start-up over every template, so a document of the
+// plain form the writer produces is proven well-formed by one quick pass over
+// its bytes and only its root's start tag is parsed; any other document goes
+// through the full parser.
+TemplateInfo headerOfBytes(const QByteArray& bytes, TemplateReadError& error)
+{
     qint64 rootTagEnd = 0;
     if (provesPlainXml(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), TemplateDepthLimit,
                        &rootTagEnd))
@@ -806,17 +812,22 @@ TemplateInfo readTemplateHeader(const QString& path, TemplateReadError* error)
     return info;
 }
 
-TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bool checkable,
-                              const QMap<int, QIcon>& icons, TemplateReadError* error)
+namespace {
+
+// Reads the template that open() opens into the model; open fills the
+// problem when it opens nothing.
+template <typename Open>
+TemplateInfo readTemplateInto(QStandardItemModel* model, bool checkable, const QMap<int, QIcon>& icons,
+                              TemplateReadError* error, Open open)
 {
     TemplateReadError problem;
     TemplateInfo info;
     if (!model) {
         problem.reason = QStringLiteral("there is no tree to read it into");
     } else {
-        QFile file;
         FeatureTreeBuilder tree(checkable, icons);
-        if (!openTemplate(file, path, problem) || !parseTemplate(file, info, &tree, problem)) {
+        QIODevice* source = open(problem);
+        if (!source || !parseTemplate(*source, info, &tree, problem)) {
             info = TemplateInfo();
         } else {
             model->removeRows(0, model->rowCount());
@@ -830,6 +841,51 @@ TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bo
     if (info.name.isEmpty() && error)
         *error = problem.reason.isEmpty() ? TemplateReadError{NamelessTemplate, 0, 0} : problem;
     return info;
+}
+
+} // namespace
+
+TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bool checkable,
+                              const QMap<int, QIcon>& icons, TemplateReadError* error)
+{
+    QFile file;
+    return readTemplateInto(model, checkable, icons, error, [&](TemplateReadError& problem) -> QIODevice* {
+        return openTemplate(file, path, problem) ? &file : nullptr;
+    });
+}
+
+TemplateInfo readTemplateData(QStandardItemModel* model, const QByteArray& bytes, bool checkable,
+                              const QMap<int, QIcon>& icons, TemplateReadError* error)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    return readTemplateInto(model, checkable, icons, error, [&](TemplateReadError& problem) -> QIODevice* {
+        if (buffer.open(QIODevice::ReadOnly))
+            return &buffer;
+        problem = TemplateReadError{buffer.errorString(), 0, 0};
+        return nullptr;
+    });
+}
+
+TemplateInfo readTemplateHeaderData(const QByteArray& bytes, TemplateReadError* error)
+{
+    TemplateReadError problem;
+    const TemplateInfo info = headerOfBytes(bytes, problem);
+    if (info.name.isEmpty() && error)
+        *error = problem.reason.isEmpty() ? TemplateReadError{NamelessTemplate, 0, 0} : problem;
+    return info;
+}
+
+bool writeTemplateData(QStandardItemModel* model, const TemplateInfo& info, QByteArray* bytes, QString* error)
+{
+    QString problem = QStringLiteral("there is no tree to write");
+    QBuffer buffer;
+    const bool written = model && buffer.open(QIODevice::WriteOnly) && writeTemplateDocument(buffer, *model, info, problem);
+    if (written && bytes)
+        *bytes = buffer.data();
+    if (!written && error)
+        *error = problem;
+    return written;
 }
 
 bool writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer, QString* error)

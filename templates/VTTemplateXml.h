@@ -56,6 +56,20 @@ TemplateInfo readTemplateHeader(const QString& path, TemplateReadError* error);
 TemplateInfo readTemplateFile(QStandardItemModel* model, const QString& path, bool checkable,
                               const QMap<int, QIcon>& icons, TemplateReadError* error = nullptr);
 
+/// readTemplateHeader over a template's bytes as a file would hold them (a
+/// catalogue that keeps templates elsewhere than in files), within the same
+/// bounds.
+TemplateInfo readTemplateHeaderData(const QByteArray& bytes, TemplateReadError* error);
+
+/// readTemplateFile over a template's bytes as a file would hold them.
+TemplateInfo readTemplateData(QStandardItemModel* model, const QByteArray& bytes, bool checkable,
+                              const QMap<int, QIcon>& icons, TemplateReadError* error = nullptr);
+
+/// The bytes writeTemplateFile would write, into bytes; false, with error
+/// (when not null) set, when it would write nothing.
+bool writeTemplateData(QStandardItemModel* model, const TemplateInfo& info, QByteArray* bytes,
+                       QString* error = nullptr);
+
 /// Writes the model and header as a template file. The file is replaced
 /// atomically: it holds either its old content or the complete new one.
 /// Returns whether the new content was written; texts that XML cannot carry

@@ -110,6 +110,56 @@
     </message>
 </context>
 <context>
+    <name>VTFolderLocation</name>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Der Ordner %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The folder %1 is read-only for you.</source>
+        <translation>Der Ordner %1 ist für Sie schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>The file has been removed.</source>
+        <translation>Die Datei wurde entfernt.</translation>
+    </message>
+    <message>
+        <source>Last changed %1.</source>
+        <translation>Zuletzt geändert %1.</translation>
+    </message>
+    <message>
+        <source>Last changed %1 by %2.</source>
+        <translation>Zuletzt geändert %1 von %2.</translation>
+    </message>
+</context>
+<context>
+    <name>VTPgCatalogue</name>
+    <message>
+        <source>The template has been removed.</source>
+        <translation>Die Vorlage wurde entfernt.</translation>
+    </message>
+    <message>
+        <source>Last changed %1 by %2.</source>
+        <translation>Zuletzt geändert %1 von %2.</translation>
+    </message>
+    <message>
+        <source>The role &quot;%1&quot; may only read the catalogue %2.</source>
+        <translation>Die Rolle &quot;%1&quot; darf den Katalog %2 nur lesen.</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 refused the change: %2</source>
+        <translation>Der Katalog %1 hat die Änderung abgelehnt: %2</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 cannot be reached.</source>
+        <translation>Der Katalog %1 ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>The style library has been removed.</source>
+        <translation>Die Symbolbibliothek wurde entfernt.</translation>
+    </message>
+</context>
+<context>
     <name>VTSymbolicManager</name>
     <message>
         <source>Cannot be empty</source>
@@ -302,16 +352,8 @@
 <context>
     <name>VTTemplateStore</name>
     <message>
-        <source>The file has been removed.</source>
-        <translation>Die Datei wurde entfernt.</translation>
-    </message>
-    <message>
-        <source>Last changed %1.</source>
-        <translation>Zuletzt geändert %1.</translation>
-    </message>
-    <message>
-        <source>Last changed %1 by %2.</source>
-        <translation>Zuletzt geändert %1 von %2.</translation>
+        <source>Someone else changed the template since it was opened here, so it is not deleted.</source>
+        <translation>Jemand anderes hat die Vorlage geändert, seit sie hier geöffnet wurde; sie wird daher nicht gelöscht.</translation>
     </message>
 </context>
 </TS>

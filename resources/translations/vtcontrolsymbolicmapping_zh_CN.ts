@@ -110,6 +110,56 @@
     </message>
 </context>
 <context>
+    <name>VTFolderLocation</name>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>文件夹 %1 不存在。</translation>
+    </message>
+    <message>
+        <source>The folder %1 is read-only for you.</source>
+        <translation>文件夹 %1 对您是只读的。</translation>
+    </message>
+    <message>
+        <source>The file has been removed.</source>
+        <translation>该文件已被删除。</translation>
+    </message>
+    <message>
+        <source>Last changed %1.</source>
+        <translation>最后修改于 %1。</translation>
+    </message>
+    <message>
+        <source>Last changed %1 by %2.</source>
+        <translation>最后修改于 %1，修改者 %2。</translation>
+    </message>
+</context>
+<context>
+    <name>VTPgCatalogue</name>
+    <message>
+        <source>The template has been removed.</source>
+        <translation>模板已被删除。</translation>
+    </message>
+    <message>
+        <source>Last changed %1 by %2.</source>
+        <translation>最后修改于 %1，修改者 %2。</translation>
+    </message>
+    <message>
+        <source>The role &quot;%1&quot; may only read the catalogue %2.</source>
+        <translation>角色“%1”只能读取目录 %2。</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 refused the change: %2</source>
+        <translation>目录 %1 拒绝了此修改：%2</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 cannot be reached.</source>
+        <translation>无法连接目录 %1。</translation>
+    </message>
+    <message>
+        <source>The style library has been removed.</source>
+        <translation>符号库已被删除。</translation>
+    </message>
+</context>
+<context>
     <name>VTSymbolicManager</name>
     <message>
         <source>Cannot be empty</source>
@@ -302,16 +352,8 @@
 <context>
     <name>VTTemplateStore</name>
     <message>
-        <source>The file has been removed.</source>
-        <translation>该文件已被删除。</translation>
-    </message>
-    <message>
-        <source>Last changed %1.</source>
-        <translation>最后修改于 %1。</translation>
-    </message>
-    <message>
-        <source>Last changed %1 by %2.</source>
-        <translation>最后修改于 %1，修改者 %2。</translation>
+        <source>Someone else changed the template since it was opened here, so it is not deleted.</source>
+        <translation>此模板在这里打开后已被他人修改，因此未被删除。</translation>
     </message>
 </context>
 </TS>

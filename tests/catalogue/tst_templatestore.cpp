@@ -1,3 +1,4 @@
+#include "VTFolderLocation.h"
 #include "VTTemplateStore.h"
 
 #include <QFile>
@@ -77,6 +78,22 @@ private slots:
         QCOMPARE(reopened.count(), 1);
         QCOMPARE(store.entries(), (QStringList{"Canals", "Roads"}));
         QCOMPARE(store.seenVersion(m_rivers), std::optional<QByteArray>(VTTemplateStore::versionOf(m_rivers)));
+    }
+
+    // On a network share the file system's notices miss other machines'
+    // saves; the slow look at names, sizes and times does not.
+    void aPolledFolderTellsOfChangesWithoutTheFileSystemsNotices()
+    {
+        VTFolderLocation folder(m_dir.path());
+        QSignalSpy changed(&folder, &VTCatalogueLocation::changed);
+        folder.pollEvery(20);
+        QTest::qWait(100);
+        QCOMPARE(changed.count(), 0);
+        writeFile(m_dir.filePath("c.xml"), templateXml("Canals", "canal"));
+        QTRY_COMPARE(changed.count(), 1);
+        writeFile(m_roads, templateXml("Roads", "a longer road"));
+        QTRY_COMPARE(changed.count(), 2);
+        QVERIFY(!VTFolderLocation::onNetworkFileSystem(m_dir.path()));
     }
 
 private:

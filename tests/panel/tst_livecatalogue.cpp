@@ -5,9 +5,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSettings>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -134,6 +137,45 @@ private slots:
         QCOMPARE(entryTexts(b), QStringList{"Beta"});
         m_folder->write("c.xml", templateXml("Gamma", "tree"));
         QTRY_COMPARE(entryTexts(b), (QStringList{"Beta", "Gamma"}));
+    }
+
+    // A team's folder the operator may only read, after the own folder: a
+    // name both use shows where each entry comes from, and every entry of
+    // the menu keeps a name of its own.
+    void aSharedReadOnlyFolderJoinsTheMenuAndCollidingNamesShowTheirOrigin()
+    {
+        QTemporaryDir shared;
+        QFile teamFile(shared.filePath("alpha.xml"));
+        QVERIFY(teamFile.open(QIODevice::WriteOnly));
+        teamFile.write(templateXml("Alpha", "street"));
+        teamFile.close();
+        QVERIFY(QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::ExeOwner));
+        QSettings settings(m_env->settingsFile(), QSettings::IniFormat);
+        settings.beginWriteArray("symbolicmapping/catalogues");
+        settings.setArrayIndex(0);
+        settings.setValue("kind", "folder");
+        settings.setValue("location", shared.path());
+        settings.endArray();
+        settings.sync();
+
+        auto panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        panel->show();
+        QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const PanelAccess access(panel.get());
+        const QString own = QDir::toNativeSeparators(TemplateFolder::path());
+        const QString team = QDir::toNativeSeparators(shared.path());
+        QCOMPARE(entryTexts(access), (QStringList{QString::fromUtf8("Alpha \u2014 ") + own,
+                                                  QString::fromUtf8("Alpha1 \u2014 ") + team, "Beta"}));
+        QCOMPARE(access.templateFiles().value("Alpha1"), shared.filePath("alpha.xml"));
+        access.templateGroup()->actions().at(1)->trigger();
+        QCOMPARE(topLevelTexts(access.model()), QStringList{"0100_1[street]"});
+
+        // The panel takes its locations anew: without the team's folder,
+        // its entries go and the own ones stay, without origins.
+        QSettings(m_env->settingsFile(), QSettings::IniFormat).remove("symbolicmapping");
+        panel->reloadCatalogues();
+        QCOMPARE(entryTexts(access), (QStringList{"Alpha", "Beta"}));
+        QCOMPARE(topLevelTexts(access.model()), QStringList{"0100_1[house]"});
     }
 
 private:

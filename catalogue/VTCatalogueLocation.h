@@ -1,0 +1,91 @@
+#pragma once
+
+#include "TemplateInfo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+/// One place templates live in: a folder, a PostgreSQL schema. A template in
+/// it is known by a locator, a string unique across all locations (a file's
+/// absolute path; for a database entry something no file path can be), and
+/// by a version that changes whenever its content does, so that nobody's
+/// save overwrites another's unseen.
+class VTCatalogueLocation : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Found
+    {
+        QString locator;
+        TemplateInfo header;
+    };
+    /// What a write or removal came to.
+    struct Outcome
+    {
+        enum Kind
+        {
+            Written,
+            Conflict, // someone else changed the entry since it was read
+            Refused,  // the location cannot or may not take it
+        };
+        Kind kind = Refused;
+        /// Written: the entry's new version.
+        QByteArray version;
+        /// Conflict: who changed it and when; Refused: why, for the user.
+        QString reason;
+    };
+
+    using QObject::QObject;
+
+    /// How the user tells this location from others: a folder's path, a
+    /// connection's name and schema.
+    virtual QString label() const = 0;
+    virtual bool owns(const QString& locator) const = 0;
+    /// How a message names an entry of this location.
+    virtual QString displayName(const QString& locator) const = 0;
+    /// The templates found, in name order; an entry that is no usable
+    /// template is logged and skipped. Nothing when the location cannot be
+    /// read now, which is not the same as holding no template.
+    virtual std::optional<QList<Found>> scan() = 0;
+    /// Whether an entry that a scan no longer lists is still there in some
+    /// form, so that its menu entry stays (a file turned unreadable).
+    virtual bool stillThere(const QString& locator) const
+    {
+        Q_UNUSED(locator)
+        return false;
+    }
+    /// Files are read and written by the catalogue itself, through the
+    /// template reader's file bounds and atomic writes.
+    virtual bool holdsFiles() const { return false; }
+    /// The entry's content and (when not null) its version; null with
+    /// error set when it cannot be had.
+    virtual QByteArray load(const QString& locator, QByteArray* version, QString* error) = 0;
+    /// The entry's current version; null when there is no such entry.
+    virtual QByteArray versionOf(const QString& locator) = 0;
+    /// Who changed the entry last and when, as a sentence for the user.
+    virtual QString lastChangeOf(const QString& locator) = 0;
+    /// Writes the entry if it still holds expected (a null expected: only if
+    /// there is no such entry yet).
+    virtual Outcome store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
+                          const QByteArray& expected) = 0;
+    /// Whether Delete removes the entry itself rather than only its listing.
+    virtual bool removesEntries() const { return false; }
+    virtual Outcome remove(const QString& locator, const QByteArray& expected) = 0;
+    /// Empty when the user may write here, else why not, for the user.
+    virtual QString whyReadOnly() = 0;
+    /// A name for a new template that no entry of the location uses.
+    virtual QString newTemplateName() = 0;
+    /// The locator a new template of that name gets.
+    virtual QString newLocator(const QString& name) const = 0;
+    /// From now on tells through changed() when entries may have come, gone
+    /// or changed.
+    virtual void watch() = 0;
+
+signals:
+    void changed();
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "VTCatalogueLocation.h"
+#include "VTTemplateFolder.h"
+
+class QFileSystemWatcher;
+class QTimer;
+
+/// A folder of template files as a catalogue location: the file's absolute
+/// path is its locator and a digest of its content its version.
+class VTFolderLocation : public VTCatalogueLocation
+{
+    Q_OBJECT
+
+public:
+    explicit VTFolderLocation(const QString& path, QObject* parent = nullptr);
+
+    const VTTemplateFolder& folder() const { return m_folder; }
+
+    QString label() const override;
+    bool owns(const QString& locator) const override;
+    QString displayName(const QString& locator) const override;
+    std::optional<QList<Found>> scan() override;
+    bool stillThere(const QString& locator) const override;
+    bool holdsFiles() const override { return true; }
+    QByteArray load(const QString& locator, QByteArray* version, QString* error) override;
+    QByteArray versionOf(const QString& locator) override;
+    QString lastChangeOf(const QString& locator) override;
+    Outcome store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
+                  const QByteArray& expected) override;
+    Outcome remove(const QString& locator, const QByteArray& expected) override;
+    QString whyReadOnly() override;
+    QString newTemplateName() override;
+    QString newLocator(const QString& name) const override;
+    void watch() override;
+
+    /// Besides the file system's notices, compares the folder's file names,
+    /// sizes and times every intervalMs and tells of a difference: a
+    /// network file system's notices miss other machines' changes. watch()
+    /// does so by itself, every NetworkPollMs, on such a file system.
+    void pollEvery(int intervalMs);
+    static constexpr int NetworkPollMs = 10000;
+    /// Whether the folder lies on NFS, SMB or CIFS, whose changes made on
+    /// other machines inotify does not see.
+    static bool onNetworkFileSystem(const QString& path);
+
+    /// A digest of what a file holds; null when there is no readable file.
+    static QByteArray fileVersion(const QString& path);
+    /// Who changed a file last and when, as far as the file system tells.
+    static QString fileLastChange(const QString& path);
+
+private:
+    void followFolder();
+    QByteArray snapshot() const;
+
+    VTTemplateFolder m_folder;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_poll = nullptr;
+    QByteArray m_lastSnapshot;
+};

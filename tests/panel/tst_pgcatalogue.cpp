@@ -1,0 +1,419 @@
+// Operators' panels on one template catalogue in PostgreSQL, in a cluster of
+// the test's own (tools/pgcluster.sh); what is stored is read back with psql.
+#include "ManagerAccess.h"
+#include "PanelAccess.h"
+#include "TestSupport.h"
+#include "VTPgCatalogue.h"
+#include "VTTemplateXml.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using testsupport::answerMessageBox;
+using testsupport::HostEnvironment;
+using testsupport::SeenBox;
+using testsupport::TemplateFolder;
+
+namespace {
+
+const QString Schema = QStringLiteral("team catalogue");
+
+QString clusterPort()
+{
+    QFile file(QDir(qEnvironmentVariable("VT_PGCLUSTER_DIR")).filePath(QStringLiteral("port")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
+}
+
+// psql, the independent reader: unaligned rows, fields split by '|'.
+QStringList psql(const QString& database, const QString& sql)
+{
+    QProcess process;
+    process.start(QStringLiteral("psql"), {"-h", "127.0.0.1", "-p", clusterPort(), "-U", "postgres", "-d", database,
+                                           "-v", "ON_ERROR_STOP=1", "-X", "-q", "-A", "-t", "-c", sql});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("psql failed on %s: %s", qPrintable(sql), process.readAllStandardError().constData());
+        return {QStringLiteral("<psql failed>")};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QByteArray templateXml(const QByteArray& name, const QByteArray& feature)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template name=\"" + name
+           + "\" symbolDb=\"\"><feature code=\"0100_1\" name=\"" + feature + "\" type=\"1\"/></template>\n";
+}
+
+QStringList entryTexts(const PanelAccess& panel)
+{
+    QStringList texts;
+    for (const QAction* entry : panel.templateGroup()->actions())
+        texts << entry->text();
+    return texts;
+}
+
+QStringList topLevelTexts(const QStandardItemModel* model)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->item(row)->text();
+    return texts;
+}
+
+QAction* command(VTControlSymbolicMapping* panel, const QString& text)
+{
+    for (QAction* action : panel->findChild<QToolButton*>("toolButton")->menu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// Answers the message boxes that come one after another, each by the button
+// of that text, and remembers what they showed.
+class BoxScript : public QObject
+{
+public:
+    explicit BoxScript(QStringList buttons) : m_buttons(std::move(buttons))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(10);
+    }
+    QList<SeenBox> seen;
+
+private:
+    void poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == m_last || m_buttons.isEmpty())
+            return;
+        m_last = box;
+        SeenBox shown{box->windowTitle(), box->text(), {}, box->icon()};
+        QAbstractButton* press = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            shown.buttons << button->text();
+            if (button->text() == m_buttons.first())
+                press = button;
+        }
+        seen << shown;
+        m_buttons.removeFirst();
+        press ? press->click() : box->reject();
+    }
+    QStringList m_buttons;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_last;
+};
+
+// Types the path into the file dialog's name field and accepts, then leaves
+// the next message box to then().
+std::unique_ptr<testsupport::ModalHandler> chooseFile(const QString& path, std::function<void()> then = {})
+{
+    return std::make_unique<testsupport::ModalHandler>([path, then](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+            return;
+        }
+        if (then)
+            then();
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+} // namespace
+
+class tst_PgCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY2(!clusterPort().isEmpty(), "no PostgreSQL cluster: run the test through ctest");
+        m_database = QStringLiteral("catalogue_%1").arg(++m_count);
+        QCOMPARE(psql("postgres", "create database " + m_database), QStringList());
+        m_env = std::make_unique<HostEnvironment>();
+        m_folder = std::make_unique<TemplateFolder>();
+        useRole("postgres");
+        // The catalogue's first save makes its tables.
+        VTPgCatalogue seed("team", connection("postgres"), Schema);
+        QVERIFY2(seed.connected(), qPrintable(seed.connectError()));
+        const VTCatalogueLocation::Outcome stored =
+            seed.store(seed.newLocator("roads"), templateXml("Roads", "road"), {"Roads", ""}, QByteArray());
+        QCOMPARE(stored.kind, VTCatalogueLocation::Outcome::Written);
+        m_roads = seed.newLocator("roads");
+    }
+    void cleanup()
+    {
+        m_a.reset();
+        m_b.reset();
+        m_folder.reset();
+        m_env.reset();
+        psql("postgres", "drop database if exists " + m_database + " with (force)");
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+    void cleanupTestCase() { psql("postgres", "drop role if exists reader"); }
+
+    void aColleaguesSavesReachTheOtherPanelWithoutARestart()
+    {
+        openPanels();
+        const PanelAccess b(m_b.get());
+        QCOMPARE(entryTexts(b), QStringList{"Roads"});
+        QCOMPARE(topLevelTexts(b.model()), QStringList{"0100_1[road]"});
+
+        // A saves a new feature class; B's tree shows it.
+        {
+            PanelManager manager(m_roads, m_a.get());
+            VTSymbolicManagerTestAccess(&manager).onNewRootNode();
+            QVERIFY(VTSymbolicManagerTestAccess(&manager).saveTemplate());
+        }
+        QTRY_COMPARE(topLevelTexts(b.model()), (QStringList{"0100_1[road]", "0100_2[new_feature]"}));
+
+        // A adds a template; B's menu gains it, B's open template stays.
+        command(m_a.get(), "New")->trigger();
+        QTRY_COMPARE(entryTexts(b), (QStringList{"Roads", "new_template1"}));
+        QCOMPARE(b.templateGroup()->checkedAction()->text(), QString("Roads"));
+        QCOMPARE(psql(m_database, "select name, template_name, version, saved_by from \"team catalogue\".templates "
+                                  "order by name"),
+                 (QStringList{"new_template1|new_template1|1|postgres", "roads|Roads|2|postgres"}));
+        QCOMPARE(psql(m_database, "select version from \"team catalogue\".catalogue_schema"), QStringList{"1"});
+    }
+
+    void theSecondOfTwoSavesOfOneTemplateIsRefusedAndLosesNothing()
+    {
+        openPanels();
+        auto first = std::make_unique<PanelManager>(m_roads, m_a.get());
+        PanelManager second(m_roads, m_b.get());
+        second.show();
+        VTSymbolicManagerTestAccess(first.get()).onNewRootNode();
+        QVERIFY(VTSymbolicManagerTestAccess(first.get()).saveTemplate());
+        first.reset();
+
+        VTSymbolicManagerTestAccess access(&second);
+        access.onNewRootNode();
+        access.onNewRootNode();
+        access.modified() = true;
+        BoxScript script({"&Yes", "Cancel"});
+        QTest::mouseClick(access.okButton(), Qt::LeftButton);
+        QTRY_COMPARE(script.seen.size(), 2);
+        const SeenBox& refusal = script.seen.at(1);
+        QVERIFY2(refusal.text.contains("changed by someone else"), qPrintable(refusal.text));
+        QVERIFY2(refusal.text.contains("by postgres"), qPrintable(refusal.text));
+        QVERIFY2(refusal.text.contains(Schema), qPrintable(refusal.text));
+        QVERIFY(refusal.buttons.contains("Reload"));
+        QVERIFY(refusal.buttons.contains("Save as..."));
+        // The edits stay in the dialog, the colleague's save in the catalogue.
+        QVERIFY(second.isVisible());
+        QCOMPARE(topLevelTexts(access.model()), (QStringList{"0100_1[road]", "0100_2[new_feature]", "0100_3[new_feature]"}));
+        QCOMPARE(psql(m_database, "select version from \"team catalogue\".templates"), QStringList{"2"});
+        QStandardItemModel stored;
+        readTemplateData(&stored, psql(m_database, "select content from \"team catalogue\".templates")
+                                      .join('\n').toUtf8(), false, {});
+        QCOMPARE(topLevelTexts(&stored), (QStringList{"0100_1[road]", "0100_2[new_feature]"}));
+    }
+
+    // Delete of a catalogue's entry removes it for everyone; made anew
+    // under its name, it is a new template that shows again.
+    void aDeletedEntryGoesForEveryoneAndOneMadeAnewComesBack()
+    {
+        openPanels();
+        auto handler = answerMessageBox("Delete");
+        command(m_a.get(), "Delete")->trigger();
+        QVERIFY(handler->handled());
+        QCOMPARE(psql(m_database, "select count(*) from \"team catalogue\".templates"), QStringList{"0"});
+        QTRY_COMPARE(entryTexts(PanelAccess(m_b.get())), QStringList());
+
+        VTPgCatalogue colleague("team", connection("postgres"), Schema);
+        QCOMPARE(colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
+                 VTCatalogueLocation::Outcome::Written);
+        QTRY_COMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Roads"});
+    }
+
+    void aRoleThatMayOnlyReadSeesTheCatalogueAndIsToldWhyItCannotWrite()
+    {
+        psql("postgres", "drop role if exists reader");
+        QCOMPARE(psql(m_database, "create role reader login; grant usage on schema \"team catalogue\" to reader; "
+                                  "grant select on all tables in schema \"team catalogue\" to reader"),
+                 QStringList());
+        useRole("reader");
+        m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        m_a->show();
+        const PanelAccess a(m_a.get());
+        QCOMPARE(entryTexts(a), QStringList{"Roads"});
+        QCOMPARE(topLevelTexts(a.model()), QStringList{"0100_1[road]"});
+        const QStringList before = psql(m_database, "select name, version, content from \"team catalogue\".templates");
+
+        for (const QString& refused : {QStringLiteral("New"), QStringLiteral("Delete")}) {
+            SeenBox seen;
+            auto handler = answerMessageBox("Close", &seen);
+            command(m_a.get(), refused)->trigger();
+            QVERIFY2(handler->handled(), qPrintable(refused));
+            QVERIFY2(seen.text.contains("\"reader\" may only read"), qPrintable(seen.text));
+        }
+        {
+            std::unique_ptr<testsupport::ModalHandler> box;
+            SeenBox seen;
+            auto dialog = chooseFile(writeOutside("rivers.xml", templateXml("Rivers", "river")),
+                                     [&] { box = answerMessageBox("Close", &seen); });
+            command(m_a.get(), "Import")->trigger();
+            QVERIFY(box && box->handled());
+            QVERIFY2(seen.text.contains("\"reader\" may only read"), qPrintable(seen.text));
+        }
+        {
+            PanelManager manager(m_roads, m_a.get());
+            manager.show();
+            VTSymbolicManagerTestAccess access(&manager);
+            access.onNewRootNode();
+            access.modified() = true;
+            BoxScript script({"&Yes", "Close"});
+            QTest::mouseClick(access.okButton(), Qt::LeftButton);
+            QTRY_COMPARE(script.seen.size(), 2);
+            QVERIFY2(script.seen.at(1).text.contains("\"reader\" may only read"), qPrintable(script.seen.at(1).text));
+            QVERIFY(manager.isVisible());
+        }
+        QCOMPARE(entryTexts(a), QStringList{"Roads"});
+        QCOMPARE(psql(m_database, "select name, version, content from \"team catalogue\".templates"), before);
+    }
+
+    // Import into a catalogue that keeps no files stores a copy there, for
+    // every colleague.
+    void anImportedTemplateIsStoredInTheReceivingCatalogue()
+    {
+        openPanels();
+        auto dialog = chooseFile(writeOutside("rivers.xml", templateXml("Roads", "river")));
+        command(m_a.get(), "Import")->trigger();
+        QVERIFY(dialog->handled());
+        QCOMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Roads", "Roads1"}));
+        QCOMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[river]"});
+        QTRY_COMPARE(entryTexts(PanelAccess(m_b.get())), (QStringList{"Roads", "Roads1"}));
+        QCOMPARE(psql(m_database, "select name, template_name, version from \"team catalogue\".templates order by name"),
+                 (QStringList{"Roads1|Roads|1", "roads|Roads|1"}));
+    }
+
+    void aDamagedEntryIsLoggedAndTheRestLoads_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("not a template") << "<style name=\"x\"/>";
+        QTest::newRow("not XML") << "road, river";
+        QTest::newRow("too deep") << "<template name=\"Deep\">" + QString("<feature code=\"1\">").repeated(300)
+                                         + QString("</feature>").repeated(300) + "</template>";
+    }
+    void aDamagedEntryIsLoggedAndTheRestLoads()
+    {
+        QFETCH(QString, content);
+        psql(m_database, "insert into \"team catalogue\".templates values ('broken', 'Broken', '', '"
+                             + content.replace("'", "''") + "', '', 1, 'intruder', now())");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("skips template \"broken\""));
+        m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        QCOMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Roads"});
+    }
+
+    void anUnreachableCatalogueIsLoggedAndTheOwnFolderLoads()
+    {
+        m_folder->write("own.xml", templateXml("Own", "house"));
+        QSettings settings(m_env->settingsFile(), QSettings::IniFormat);
+        settings.setValue("PostgreSQL/connections/team/port", "1");
+        settings.sync();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("catalogue team: team catalogue cannot be reached"));
+        m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        QCOMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Own"});
+    }
+
+    // Style libraries beside the templates: listed without their content,
+    // fetched one at a time, saved against the version read, and every
+    // other connection hears of a change.
+    void styleLibrariesAreListedFetchedAndSavedWithoutLosingAnUpdate()
+    {
+        VTPgCatalogue maintainer("team", connection("postgres"), Schema);
+        VTPgCatalogue colleague("team", connection("postgres"), Schema);
+        colleague.watch();
+        QSignalSpy heard(&colleague, &VTPgCatalogue::styleLibrariesChanged);
+        const QByteArray style = "<!DOCTYPE qgis_style>\n<qgis_style version=\"2\"><symbols/></qgis_style>\n";
+        QCOMPARE(maintainer.saveStyleLibrary("Topographic", style, QByteArray()).kind,
+                 VTCatalogueLocation::Outcome::Written);
+        QTRY_VERIFY(heard.count() >= 1);
+
+        const std::optional<QList<VTPgCatalogue::StyleLibrary>> listed = colleague.styleLibraries();
+        QVERIFY(listed);
+        QCOMPARE(listed->size(), 1);
+        QCOMPARE(listed->at(0).name, QString("Topographic"));
+        QByteArray version;
+        QCOMPARE(colleague.styleLibrary("Topographic", &version), style);
+        QCOMPARE(version, listed->at(0).version);
+
+        QCOMPARE(maintainer.saveStyleLibrary("Topographic", style + "<!-- 2 -->", version).kind,
+                 VTCatalogueLocation::Outcome::Written);
+        const VTCatalogueLocation::Outcome stale = colleague.saveStyleLibrary("Topographic", style, version);
+        QCOMPARE(stale.kind, VTCatalogueLocation::Outcome::Conflict);
+        QVERIFY2(stale.reason.contains("by postgres"), qPrintable(stale.reason));
+        QCOMPARE(psql(m_database, "select name, version from \"team catalogue\".style_libraries"),
+                 QStringList{"Topographic|2"});
+    }
+
+private:
+    QMap<QString, QString> connection(const QString& role) const
+    {
+        return {{"host", "127.0.0.1"}, {"port", clusterPort()}, {"dbname", m_database}, {"user", role}};
+    }
+    void useRole(const QString& role)
+    {
+        QSettings settings(m_env->settingsFile(), QSettings::IniFormat);
+        settings.beginGroup("PostgreSQL/connections/team");
+        settings.setValue("host", "127.0.0.1");
+        settings.setValue("port", clusterPort());
+        settings.setValue("database", m_database);
+        settings.setValue("username", role);
+        settings.endGroup();
+        settings.beginWriteArray("symbolicmapping/catalogues");
+        settings.setArrayIndex(0);
+        settings.setValue("kind", "postgresql");
+        settings.setValue("location", "team");
+        settings.setValue("schema", Schema);
+        settings.setValue("newTemplates", true);
+        settings.endArray();
+    }
+    QString writeOutside(const QString& fileName, const QByteArray& content) const
+    {
+        const QString path = m_env->dir() + "/" + fileName;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+        return path;
+    }
+    void openPanels()
+    {
+        m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        m_b = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        m_a->show();
+        m_b->show();
+    }
+
+    int m_count = 0;
+    QString m_database;
+    QString m_roads;
+    std::unique_ptr<HostEnvironment> m_env;
+    std::unique_ptr<TemplateFolder> m_folder;
+    std::unique_ptr<VTControlSymbolicMapping> m_a;
+    std::unique_ptr<VTControlSymbolicMapping> m_b;
+};
+
+QTEST_MAIN(tst_PgCatalogue)
+#include "tst_pgcatalogue.moc"
