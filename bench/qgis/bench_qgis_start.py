@@ -231,6 +231,22 @@ def make_profile(work, kind, plugin_path, library, port):
         write_team_settings(profile, port)
 
 
+def run_alone(command, env):
+    """Runs command in a process group of its own, which is ended with this
+    script: an interrupted run leaves no QGIS nor X server behind."""
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    try:
+        process.wait()
+    except BaseException:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+        raise
+
+
 def start(work, kind, expected):
     """Seconds until QGIS was ready, whether the panel was docked, the team's
     templates in its menu, peak KiB."""
@@ -242,11 +258,10 @@ def start(work, kind, expected):
     env = dict(os.environ, VT_START_REPORT=report, VT_START_TEAM_PREFIX=TEAM_PREFIX,
                VT_START_TEAM_TEMPLATES=str(expected if kind.plugin and kind.team else 0))
     env.pop("QT_QPA_PLATFORM", None)
-    subprocess.run(["timeout", "300", "xvfb-run", "-a", "-s", "-screen 0 1440x900x24",
-                    "/usr/bin/time", "-o", peak, "-f", "%M",
-                    "qgis", "--profiles-path", os.path.join(work, "profiles"), "--profile", kind.name,
-                    "--nologo", "--noversioncheck", "--code", os.path.join(work, "probe.py")],
-                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    run_alone(["timeout", "300", "xvfb-run", "-a", "-s", "-screen 0 1440x900x24",
+               "/usr/bin/time", "-o", peak, "-f", "%M",
+               "qgis", "--profiles-path", os.path.join(work, "profiles"), "--profile", kind.name,
+               "--nologo", "--noversioncheck", "--code", os.path.join(work, "probe.py")], env)
     try:
         with open(report) as f:
             seconds, docked, listed = f.read().split()
@@ -347,7 +362,7 @@ def main():
         with Cluster(work) as cluster:
             templates, libraries = fill_catalogue(cluster, work, args.library, args.templates, args.template,
                                                   args.symbols)
-            print("PostgreSQL catalogue: %d templates, %d style library" % (templates, libraries))
+            print("PostgreSQL catalogue: %d templates, %d style library" % (templates, libraries), flush=True)
             return run(args, work, cluster.port)
     finally:
         if not args.work:
