@@ -6,8 +6,8 @@ also with a team's catalogue of templates and that library in PostgreSQL.
                                          [--pg-catalogue [--templates N] [--template XML]]
 
 Each start runs QGIS under xvfb-run with a script that, once QGIS has shown
-its window and loaded its plug-ins, writes how long the process has lived,
-whether the panel is docked and how many of the team's templates its template
+its window and loaded its plug-ins, writes how long the process has lived
+and the CPU time it took (the steadier figure on a busy machine), whether the panel is docked and how many of the team's templates its template
 menu lists, and quits. Starts of the profiles are taken in turns after one
 untimed start of each (which also lets the plug-in put its sample catalogue
 in place); the figures are medians, and the peak memory is the largest
@@ -23,6 +23,7 @@ without the plug-in gets the same connection and catalogue settings.
 """
 
 import argparse
+import collections
 import os
 import re
 import shutil
@@ -93,16 +94,22 @@ def report():
         QTimer.singleShot(10, report)
         return
     with open("/proc/self/stat") as stat:
-        started = int(stat.read().rsplit(")", 1)[1].split()[19]) / os.sysconf("SC_CLK_TCK")
+        fields = stat.read().rsplit(")", 1)[1].split()
+    ticks = os.sysconf("SC_CLK_TCK")
+    # Fields 14, 15 and 22 of proc(5): user and system CPU time, start time.
+    cpu = (int(fields[11]) + int(fields[12])) / ticks
     with open("/proc/uptime") as uptime:
         now = float(uptime.read().split()[0])
     with open(os.environ["VT_START_REPORT"], "w") as out:
-        out.write("%.3f %d %d\n" % (now - started, dock is not None, listed))
+        out.write("%.3f %.3f %d %d\n" % (now - int(fields[19]) / ticks, cpu, dock is not None, listed))
     iface.actionExit().trigger()
 
 
 QTimer.singleShot(0, report)
 """
+
+
+Start = collections.namedtuple("Start", "seconds cpu docked listed kib")
 
 
 class Kind:
@@ -248,8 +255,8 @@ def run_alone(command, env):
 
 
 def start(work, kind, expected):
-    """Seconds until QGIS was ready, whether the panel was docked, the team's
-    templates in its menu, peak KiB."""
+    """Seconds until QGIS was ready, its CPU seconds until then, whether the
+    panel was docked, the team's templates in its menu, peak KiB."""
     report = os.path.join(work, kind.name + ".report")
     peak = os.path.join(work, kind.name + ".peak")
     for path in (report, peak):
@@ -264,12 +271,12 @@ def start(work, kind, expected):
                "--nologo", "--noversioncheck", "--code", os.path.join(work, "probe.py")], env)
     try:
         with open(report) as f:
-            seconds, docked, listed = f.read().split()
+            seconds, cpu, docked, listed = f.read().split()
         with open(peak) as f:
             kib = int(f.read().split()[-1])
     except (OSError, ValueError, IndexError):
         return None
-    return float(seconds), docked == "1", int(listed), kib
+    return Start(float(seconds), float(cpu), docked == "1", int(listed), kib)
 
 
 def measure(work, kinds, starts, expected):
@@ -284,24 +291,28 @@ def measure(work, kinds, starts, expected):
     return results
 
 
+def median(rows, field):
+    return statistics.median(getattr(row, field) for row in rows)
+
+
 def print_results(kinds, results, title):
     print("\n" + title)
-    print("profile                               ready s  peak MiB  panel docked  team templates listed (min-max)")
-    base = kinds[0].name
-    base_s = statistics.median(r[0] for r in results[base])
-    base_m = statistics.median(r[3] for r in results[base]) / 1024
+    print("profile                               ready s  (min-max)    CPU s  peak MiB  panel docked  "
+          "team templates listed")
     for kind in kinds:
         rows = results[kind.name]
-        seconds = statistics.median(r[0] for r in rows)
-        peak = statistics.median(r[3] for r in rows) / 1024
-        docked = "yes" if all(r[1] for r in rows) else ("no" if not any(r[1] for r in rows) else "sometimes")
-        listed = "-" if not kind.team or not kind.plugin else "%d-%d" % (min(r[2] for r in rows),
-                                                                        max(r[2] for r in rows))
-        print("%-36s  %7.2f  %8.0f  %12s  %31s" % (kind.label, seconds, peak, docked, listed))
+        docked = "yes" if all(r.docked for r in rows) else ("no" if not any(r.docked for r in rows) else "sometimes")
+        listed = "-" if not kind.team or not kind.plugin else "%d-%d" % (min(r.listed for r in rows),
+                                                                        max(r.listed for r in rows))
+        print("%-36s  %7.2f  (%.2f-%.2f)  %6.2f  %8.0f  %12s  %21s"
+              % (kind.label, median(rows, "seconds"), min(r.seconds for r in rows), max(r.seconds for r in rows),
+                 median(rows, "cpu"), median(rows, "kib") / 1024, docked, listed))
+    base = results[kinds[0].name]
     for kind in kinds[1:]:
-        seconds = statistics.median(r[0] for r in results[kind.name])
-        peak = statistics.median(r[3] for r in results[kind.name]) / 1024
-        print("%s / %s: %.2fx start, %+.0f MiB peak" % (kind.name, base, seconds / base_s, peak - base_m))
+        rows = results[kind.name]
+        print("%s / %s: %.2fx start, %.2fx CPU, %+.0f MiB peak"
+              % (kind.name, kinds[0].name, median(rows, "seconds") / median(base, "seconds"),
+                 median(rows, "cpu") / median(base, "cpu"), (median(rows, "kib") - median(base, "kib")) / 1024))
 
 
 def kinds_of(pg_catalogue):
