@@ -3,15 +3,17 @@ library in the plug-in's style folder of both profiles; with --pg-catalogue
 also with a team's catalogue of templates and that library in PostgreSQL.
 
     /usr/bin/python3 bench_qgis_start.py --plugin-path DIR --library XML [--starts N] [--work DIR]
-                                         [--pg-catalogue [--templates N] [--template XML]]
+                                         [--symbols N] [--pg-catalogue [--templates N] [--template XML]]
 
 Each start runs QGIS under xvfb-run with a script that, once QGIS has shown
 its window and loaded its plug-ins, writes how long the process has lived
-and the CPU time it took (the steadier figure on a busy machine), whether the panel is docked and how many of the team's templates its template
-menu lists, and quits. Starts of the profiles are taken in turns after one
-untimed start of each (which also lets the plug-in put its sample catalogue
-in place); the figures are medians, and the peak memory is the largest
-resident size of the QGIS process (GNU time).
+and the CPU time it took (the steadier figure on a busy machine), whether the
+panel is docked and how many of the team's templates its template menu
+lists, and quits. Starts of the profiles are taken in turns, each round
+beginning with another profile, after one untimed start of each (which also
+lets the plug-in put its sample catalogue in place); the figures are
+medians, and the peak memory is the largest resident size of the QGIS
+process (GNU time).
 
 --pg-catalogue starts a throwaway cluster (tools/pgcluster.sh, stopped and
 removed at the end whatever happens), makes the catalogue's tables in schema
@@ -281,8 +283,11 @@ def start(work, kind, expected):
 
 def measure(work, kinds, starts, expected):
     results = {kind.name: [] for kind in kinds}
-    for _ in range(starts):
-        for kind in kinds:
+    for round_ in range(starts):
+        # Each round begins with another profile, so that none always follows
+        # the same one (whose pages the system may still hold).
+        shift = round_ % len(kinds)
+        for kind in kinds[shift:] + kinds[:shift]:
             result = start(work, kind, expected)
             if result is None:
                 print("QGIS did not report its start (profile %s)" % kind.name)
