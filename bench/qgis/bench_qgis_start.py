@@ -68,6 +68,7 @@ CREATE TRIGGER style_libraries_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNC
 
 PROBE = r"""
 import os
+import time
 from qgis.PyQt.QtCore import QTimer
 from qgis.PyQt.QtWidgets import QDockWidget, QToolButton
 from qgis.utils import iface
@@ -75,12 +76,13 @@ from qgis.utils import iface
 EXPECTED = int(os.environ.get("VT_START_TEAM_TEMPLATES", "0"))
 PREFIX = os.environ.get("VT_START_TEAM_PREFIX", "")
 # A catalogue that failed is reported as such rather than waited for forever.
-PATIENCE_MS = 30000
-waited = [0]
+PATIENCE_S = 30
+# Looked up once: a search of QGIS's whole widget tree every 10 ms would
+# cost more than what is waited for.
+panel = {}
 
 
-def team_templates(dock):
-    button = dock.findChild(QToolButton, "toolButton") if dock else None
+def team_templates(button):
     menu = button.menu() if button else None
     if not menu or not PREFIX:
         return 0
@@ -89,10 +91,13 @@ def team_templates(dock):
 
 
 def report():
-    dock = iface.mainWindow().findChild(QDockWidget, "VTSymbolicMappingPanel")
-    listed = team_templates(dock)
-    if dock is not None and listed < EXPECTED and waited[0] < PATIENCE_MS:
-        waited[0] += 10
+    if not panel:
+        panel["dock"] = iface.mainWindow().findChild(QDockWidget, "VTSymbolicMappingPanel")
+        panel["button"] = panel["dock"].findChild(QToolButton, "toolButton") if panel["dock"] else None
+        panel["since"] = time.monotonic()
+    dock = panel["dock"]
+    listed = team_templates(panel["button"])
+    if dock is not None and listed < EXPECTED and time.monotonic() - panel["since"] < PATIENCE_S:
         QTimer.singleShot(10, report)
         return
     with open("/proc/self/stat") as stat:
