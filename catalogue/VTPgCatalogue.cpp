@@ -461,7 +461,8 @@ void VTPgCatalogue::watch()
         return;
     }
     m_watching = true;
-    connect(driver, qOverload<const QString&, QSqlDriver::NotificationSource, const QVariant&>(&QSqlDriver::notification),
+    connect(driver,
+            qOverload<const QString&, QSqlDriver::NotificationSource, const QVariant&>(&QSqlDriver::notification),
             this, [this](const QString& channel, QSqlDriver::NotificationSource, const QVariant& payload) {
                 onNotification(channel, payload);
             });
@@ -484,7 +485,8 @@ std::optional<QList<VTPgCatalogue::StyleLibrary>> VTPgCatalogue::styleLibraries(
     bool exist = false;
     if (connected() && tablesExist(query, &exist) && !exist)
         return libraries;
-    if (!connected() || !query.exec(QStringLiteral("SELECT name, version FROM %1 ORDER BY name").arg(table(LibrariesTable)))) {
+    const QString sql = QStringLiteral("SELECT name, version FROM %1 ORDER BY name").arg(table(LibrariesTable));
+    if (!connected() || !query.exec(sql)) {
         if (error)
             *error = connected() ? query.lastError().text() : m_connectError;
         return std::nullopt;

@@ -2,10 +2,15 @@
 
 #include "VTHostExport.h"
 
+#include "GXStyle.h"
+
+#include <QByteArray>
 #include <QIcon>
 #include <QList>
 #include <QMap>
 #include <QString>
+
+#include <functional>
 
 /// A place beyond the host's own template folder that the panel's catalogue
 /// takes templates from, as the user or an administrator set it up.
@@ -50,6 +55,20 @@ public:
     /// credentials cannot be had. The result may hold a password: keep it in
     /// memory only, never log it.
     static QMap<QString, QString> postgresConnection(const QString& name, QString* error = nullptr);
+
+    /// Gives the bytes of a style library's document, or sets error (never
+    /// empty then) when they cannot be had.
+    using StyleLibraryLoader = std::function<QByteArray(QString* error)>;
+    /// A style library named name whose document is kept elsewhere, as in a
+    /// team's catalogue in PostgreSQL, in the host's library format (QGIS
+    /// style XML for the QGIS host). The loader is called when the library is
+    /// first asked for anything, and the document then passes the checks a
+    /// library file does; source names the library's origin in the log and
+    /// among the skipped files. Null when the host takes no such documents
+    /// (the reference host). The caller adds it to GXStyleSystem.
+    static VTObjects::GXRefPtr<VTObjects::GXStyleDB> styleLibraryFromLoader(const QString& name,
+                                                                            StyleLibraryLoader loader,
+                                                                            const QString& source);
 
     static QString themeFolder();
     static void setThemeFolder(const QString& folder);

@@ -87,7 +87,13 @@ VTControlSymbolicMapping::VTControlSymbolicMapping(VTMapInfoProvider* provider, 
     setupConnections();
 }
 
-VTControlSymbolicMapping::~VTControlSymbolicMapping() { delete ui; }
+// The libraries lent to the host's style system would outlive their
+// catalogues' connections.
+VTControlSymbolicMapping::~VTControlSymbolicMapping()
+{
+    dropCatalogueStyleLibraries();
+    delete ui;
+}
 
 void VTControlSymbolicMapping::initUi()
 {

@@ -128,6 +128,8 @@ private:
     void followOpenTemplate();
     void ensureTemplateOpened();
     void addHostCatalogues();
+    void takeCatalogueStyleLibraries();
+    void dropCatalogueStyleLibraries();
     bool showRefusal(const QString& title, const QString& reason);
     void importInto(VTCatalogueLocation* receiver, const QString& file);
 
@@ -163,4 +165,7 @@ private:
     // sorts first must not cost the host's start, and a dock kept hidden
     // never needs it.
     bool m_templatePending = false;
+    // Style libraries of the PostgreSQL catalogues, lent to the host's
+    // style system while the panel lists those catalogues.
+    std::vector<VTObjects::GXRefPtr<VTObjects::GXStyleDB>> m_catalogueStyleDbs;
 };

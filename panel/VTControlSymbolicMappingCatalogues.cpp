@@ -1,5 +1,6 @@
 #include "VTControlSymbolicMapping.h"
 
+#include "GXStyle.h"
 #include "VTApplication.h"
 #include "VTFolderLocation.h"
 #include "VTLogging.h"
@@ -7,6 +8,7 @@
 #include "VTTemplateStore.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QMultiMap>
 #include <QSet>
 
@@ -74,8 +76,12 @@ void VTControlSymbolicMapping::addHostCatalogues()
             continue;
         wanted.insert(key);
         VTCatalogueLocation* location = present.value(key);
-        if (!location && (location = makeLocation(source)))
+        if (!location && (location = makeLocation(source))) {
             m_store->addLocation(location);
+            if (auto* database = qobject_cast<VTPgCatalogue*>(location))
+                connect(database, &VTPgCatalogue::styleLibrariesChanged, this,
+                        &VTControlSymbolicMapping::takeCatalogueStyleLibraries);
+        }
         if (location && source.receivesNewTemplates)
             receiver = location;
     }
@@ -84,6 +90,57 @@ void VTControlSymbolicMapping::addHostCatalogues()
         if (location.key() != own && !wanted.contains(location.key()))
             m_store->removeLocation(location.value());
     }
+    takeCatalogueStyleLibraries();
+}
+
+// Only names and versions are asked for here: a library's document crosses
+// the wire when one of its symbols is first needed, so a team's large
+// library costs the host's start one short query.
+void VTControlSymbolicMapping::takeCatalogueStyleLibraries()
+{
+    const bool hadLibraries = !m_catalogueStyleDbs.empty();
+    dropCatalogueStyleLibraries();
+    for (VTCatalogueLocation* location : m_store->locations()) {
+        auto* database = qobject_cast<VTPgCatalogue*>(location);
+        if (!database || !database->connected())
+            continue;
+        QString error;
+        const auto libraries = database->styleLibraries(&error);
+        if (!libraries) {
+            qCWarning(vtcsmLog).noquote()
+                << QStringLiteral("Style libraries of %1 cannot be listed: %2").arg(database->label(), error);
+            continue;
+        }
+        const QPointer<VTPgCatalogue> source(database);
+        for (const VTPgCatalogue::StyleLibrary& library : *libraries) {
+            const QString name = library.name;
+            auto loader = [source, name](QString* loadError) {
+                if (!source) {
+                    *loadError = QStringLiteral("its catalogue is no longer listed");
+                    return QByteArray();
+                }
+                return source->styleLibrary(name, nullptr, loadError);
+            };
+            const auto styleDb = VTApplication::styleLibraryFromLoader(name, loader,
+                                                                       database->label() + QLatin1Char('/') + name);
+            if (!styleDb) {
+                qCInfo(vtcsmLog).noquote()
+                    << QStringLiteral("This host takes no style library from %1").arg(database->label());
+                break;
+            }
+            VTObjects::GXStyleSystem::instance.AddStyleDB(styleDb.get());
+            m_catalogueStyleDbs.push_back(styleDb);
+        }
+    }
+    if (hadLibraries || !m_catalogueStyleDbs.empty())
+        reloadPalette();
+}
+
+void VTControlSymbolicMapping::dropCatalogueStyleLibraries()
+{
+    for (const auto& styleDb : m_catalogueStyleDbs)
+        VTObjects::GXStyleSystem::instance.RemoveStyleDB(styleDb.get());
+    m_catalogueStyleDbs.clear();
 }
 
 void VTControlSymbolicMapping::reloadCatalogues() { addHostCatalogues(); }

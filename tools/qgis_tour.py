@@ -14,14 +14,15 @@ import traceback
 
 from qgis.core import QgsApplication, QgsPointXY, QgsProject, QgsRectangle, QgsSettings
 from qgis.PyQt import sip
-from qgis.PyQt.QtCore import QEvent, QPointF, Qt, QTimer
+from qgis.PyQt.QtCore import QEvent, QMetaObject, QPointF, QSettings, Qt, QTimer
 from qgis.PyQt.QtGui import QMouseEvent
 from qgis.PyQt.QtTest import QTest
-from qgis.PyQt.QtWidgets import QApplication, QDockWidget, QMessageBox, QTreeView
+from qgis.PyQt.QtWidgets import QApplication, QDockWidget, QListWidget, QMessageBox, QToolButton, QTreeView
 from qgis.utils import iface
 
 PANEL = "VTSymbolicMappingPanel"
 ACTION = "mActionVTSymbolicMappingPanel"
+SETTINGS_ACTION = "mActionVTSymbolicMappingSettings"
 PLUGIN_FILE = "libvtsymbolicmappingplugin.so"
 PANEL_LIBRARY = "libvtcontrolsymbolicmapping.so"
 EXTENT = QgsRectangle(-20, -20, 1020, 720)
@@ -42,6 +43,7 @@ class Tour:
         self.failures = 0
         self.shots = 0
         self.closing = False
+        self.expected_box = ""
         self.steps = self.run()
         self.watchdog = QTimer()
         self.watchdog.timeout.connect(self.answer_modal_boxes)
@@ -74,7 +76,7 @@ class Tour:
             self.check("no popup", False, popup.metaObject().className())
             popup.close()
         box = QApplication.activeModalWidget()
-        if box is None:
+        if box is None or (self.expected_box and box.objectName() == self.expected_box):
             return
         text = box.text() if isinstance(box, QMessageBox) else box.metaObject().className()
         if self.closing:
@@ -115,14 +117,18 @@ class Tour:
         docks = [d for d in iface.mainWindow().findChildren(QDockWidget, PANEL)]
         return docks[0] if len(docks) == 1 else None
 
-    def menu_actions(self):
+    def menu_actions(self, name=ACTION):
         found = []
         for action in iface.pluginMenu().actions():
             menu = action.menu()
             for inner in (menu.actions() if menu else [action]):
-                if inner.objectName() == ACTION:
+                if inner.objectName() == name:
                     found.append(inner)
         return found
+
+    def template_entries(self):
+        menu = self.panel().findChild(QToolButton, "toolButton").menu()
+        return [a.text() for a in menu.actions() if a.isCheckable()]
 
     def double_click_class(self, text):
         view = self.panel().findChild(QTreeView, "treeView")
@@ -229,6 +235,7 @@ class Tour:
         self.check("panel docked once", self.wait_for(lambda: self.panel() is not None, 60))
         yield from self.look_around()
         yield from self.capture_features()
+        yield from self.team_catalogue()
         yield from self.unload_and_reload()
         self.finish()
 
@@ -288,6 +295,60 @@ class Tour:
         for layer in QgsProject.instance().mapLayers().values():
             if layer.isEditable():
                 self.check("edits of " + layer.name() + " saved", layer.commitChanges(), layer.commitErrors())
+
+    # A team's shared folder named in QGIS's settings joins the template menu
+    # when the panel reloads its catalogues, as the Settings dialog's OK has
+    # it do; the dialog shows it.
+    def team_catalogue(self):
+        own = os.path.join(QgsApplication.qgisSettingsDirPath(), "symbolicmapping", "template")
+        team = os.path.join(OUT, "team-folder")
+        os.makedirs(team, exist_ok=True)
+        with open(os.path.join(own, "Topographic.xml"), encoding="utf-8") as source:
+            text = source.read()
+        with open(os.path.join(team, "Topographic.xml"), "w", encoding="utf-8") as copy:
+            copy.write(text)
+        before = self.template_entries()
+        self.write_catalogues([team])
+        QMetaObject.invokeMethod(self.panel(), "reloadCatalogues")
+        after = self.template_entries()
+        self.check("a team folder's template joins the menu", len(after) == len(before) + 1, after)
+        self.check("colliding names show where each comes from", any(team in entry for entry in after), after)
+        entries = self.menu_actions(SETTINGS_ACTION)
+        if self.check("Plugins menu has Settings…", len(entries) == 1, len(entries)):
+            seen = {}
+            self.expected_box = "VTCatalogueSettingsBase"
+            QTimer.singleShot(800, lambda: self.look_at_settings(seen))
+            entries[0].trigger()
+            self.expected_box = ""
+            self.check("Settings… opens a dialog listing the team folder", seen.get("lists"), seen)
+        self.write_catalogues([])
+        QMetaObject.invokeMethod(self.panel(), "reloadCatalogues")
+        self.check("a catalogue taken out of the settings leaves the menu", self.template_entries() == before,
+                   self.template_entries())
+        yield 0.2
+
+    def write_catalogues(self, folders):
+        settings = QSettings()
+        settings.remove("symbolicmapping/catalogues")
+        if folders:
+            settings.beginWriteArray("symbolicmapping/catalogues")
+            for index, folder in enumerate(folders):
+                settings.setArrayIndex(index)
+                settings.setValue("kind", "folder")
+                settings.setValue("location", folder)
+            settings.endArray()
+        settings.sync()
+
+    def look_at_settings(self, seen):
+        box = QApplication.activeModalWidget()
+        if box is None:
+            return
+        seen["title"] = box.windowTitle()
+        seen["lists"] = any(os.path.join(OUT, "team-folder") in view.item(row).text()
+                            for view in box.findChildren(QListWidget) for row in range(view.count()))
+        self.shots += 1
+        box.grab().save(os.path.join(OUT, "%02d-settings.png" % self.shots))
+        box.reject()
 
     def unload_and_reload(self):
         self.check("registry knows the plug-in", self.plugin_loaded())

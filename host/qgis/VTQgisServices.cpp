@@ -82,6 +82,12 @@ QString VTApplication::vtgisSettingsFilePath()
 
 QString VTApplication::symbolicMappingTemplateFolder() { return VTQgisHost::templateFolder(); }
 
+GXRefPtr<GXStyleDB> VTApplication::styleLibraryFromLoader(const QString& name, StyleLibraryLoader loader,
+                                                          const QString& source)
+{
+    return GXQgisStyleDB::fromLoader(GXString(name), source.isEmpty() ? name : source, std::move(loader));
+}
+
 QString VTApplication::themeFolder()
 {
     return g_themeFolder.isEmpty() ? QgsApplication::activeThemePath() : g_themeFolder;

@@ -61,6 +61,13 @@ QMap<QString, QString> VTApplication::postgresConnection(const QString& name, QS
     return options;
 }
 
+// Its libraries are files of its own text format, read from its folder.
+VTObjects::GXRefPtr<VTObjects::GXStyleDB> VTApplication::styleLibraryFromLoader(const QString&, StyleLibraryLoader,
+                                                                                const QString&)
+{
+    return {};
+}
+
 QString VTApplication::themeFolder()
 {
     if (!g_themeFolder.isEmpty())

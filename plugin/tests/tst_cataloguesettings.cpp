@@ -148,8 +148,8 @@ private slots:
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("pushButton_remove")), Qt::LeftButton);
         auto* receiver = dialog.findChild<QComboBox*>(QStringLiteral("comboBox_newTemplates"));
         receiver->setCurrentIndex(receiver->findText(QStringLiteral("Archive (PostgreSQL, schema maps)")));
-        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::StandardButton(button)),
-                          Qt::LeftButton);
+        auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QTest::mouseClick(buttons->button(QDialogButtonBox::StandardButton(button)), Qt::LeftButton);
         QVERIFY(dialog.isHidden());
 
         const QStringList edited{"folder|" + folder.path() + "||", "postgresql|Team database|symbolic_mapping|",
