@@ -69,8 +69,8 @@ CREATE TRIGGER style_libraries_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNC
 PROBE = r"""
 import os
 import time
-from qgis.PyQt.QtCore import QTimer
-from qgis.PyQt.QtWidgets import QDockWidget, QToolButton
+from qgis.PyQt.QtCore import QCoreApplication, QTimer
+from qgis.PyQt.QtWidgets import QAbstractButton, QDockWidget, QScrollArea, QToolButton, QTreeView
 from qgis.utils import iface
 
 EXPECTED = int(os.environ.get("VT_START_TEAM_TEMPLATES", "0"))
@@ -109,14 +109,33 @@ def report():
         now = float(uptime.read().split()[0])
     with open(os.environ["VT_START_REPORT"], "w") as out:
         out.write("%.3f %.3f %d %d\n" % (now - int(fields[19]) / ticks, cpu, dock is not None, listed))
+    if os.environ.get("VT_START_PALETTE_REPORT") and dock is not None:
+        first_palette(dock)
     iface.actionExit().trigger()
+
+
+# Picks the first class of the open template's first group, as a user's click
+# would, and writes what its palette took and how many symbol buttons it
+# holds: the first need of the template's style library.
+def first_palette(dock):
+    tree = dock.findChild(QTreeView, "treeView")
+    model = tree.model()
+    group = model.index(0, 0)
+    started = time.monotonic()
+    tree.setCurrentIndex(model.index(0, 0, group) if model.rowCount(group) else group)
+    QCoreApplication.processEvents()
+    ms = (time.monotonic() - started) * 1000
+    palette = dock.findChild(QScrollArea, "scrollArea").widget()
+    buttons = sum(1 for child in palette.children() if isinstance(child, QAbstractButton)) if palette else 0
+    with open(os.environ["VT_START_PALETTE_REPORT"], "w") as out:
+        out.write("%.1f %d %s\n" % (ms, buttons, model.data(group)))
 
 
 QTimer.singleShot(0, report)
 """
 
 
-Start = collections.namedtuple("Start", "seconds cpu docked listed kib")
+Start = collections.namedtuple("Start", "seconds cpu docked listed kib fetched")
 
 
 class Kind:
@@ -157,6 +176,32 @@ class Cluster:
         subprocess.run(["psql", "-h", "127.0.0.1", "-p", str(self.port), "-U", "postgres", "-qX",
                         "-v", "ON_ERROR_STOP=1", "-1", "-f", path],
                        check=True, stdout=subprocess.DEVNULL)
+
+    def psql(self, sql):
+        subprocess.run(["psql", "-h", "127.0.0.1", "-p", str(self.port), "-U", "postgres", "-qtAX",
+                        "-v", "ON_ERROR_STOP=1", "-c", sql], check=True, stdout=subprocess.DEVNULL)
+
+    def log_statements(self):
+        # One statement a call: ALTER SYSTEM refuses a transaction.
+        self.psql("ALTER SYSTEM SET log_statement = 'all'")
+        self.psql("SELECT pg_reload_conf()")
+
+    def documents_fetched(self):
+        """Documents the server has handed out so far, by table, as its
+        statement log tells: an independent count of what a start read."""
+        with open(os.path.join(self.dir, "cluster")) as f:
+            log = os.path.join(f.read().strip(), "log")
+        fetched = {"templates": 0, "style_libraries": 0}
+        with open(log, errors="replace") as f:
+            for line in f:
+                # Qt's driver prepares in SQL: every execution is logged with
+                # the prepared text as its detail, the PREPARE once more.
+                if "SELECT content," not in line or ("DETAIL:" not in line and "statement: SELECT" not in line):
+                    continue
+                for table in fetched:
+                    if "." + table + " " in line:
+                        fetched[table] += 1
+        return fetched
 
     def count(self, table):
         out = subprocess.run(["psql", "-h", "127.0.0.1", "-p", str(self.port), "-U", "postgres", "-qtAX",
@@ -261,16 +306,19 @@ def run_alone(command, env):
         raise
 
 
-def start(work, kind, expected):
+def start(work, kind, expected, cluster=None, extra_env=None):
     """Seconds until QGIS was ready, its CPU seconds until then, whether the
-    panel was docked, the team's templates in its menu, peak KiB."""
+    panel was docked, the team's templates in its menu, peak KiB, and the
+    template and style library documents the catalogue's server handed out
+    meanwhile (None without a cluster)."""
+    before = cluster.documents_fetched() if cluster else None
     report = os.path.join(work, kind.name + ".report")
     peak = os.path.join(work, kind.name + ".peak")
     for path in (report, peak):
         if os.path.exists(path):
             os.remove(path)
     env = dict(os.environ, VT_START_REPORT=report, VT_START_TEAM_PREFIX=TEAM_PREFIX,
-               VT_START_TEAM_TEMPLATES=str(expected if kind.plugin and kind.team else 0))
+               VT_START_TEAM_TEMPLATES=str(expected if kind.plugin and kind.team else 0), **(extra_env or {}))
     env.pop("QT_QPA_PLATFORM", None)
     run_alone(["timeout", "300", "xvfb-run", "-a", "-s", "-screen 0 1440x900x24",
                "/usr/bin/time", "-o", peak, "-f", "%M",
@@ -283,22 +331,55 @@ def start(work, kind, expected):
             kib = int(f.read().split()[-1])
     except (OSError, ValueError, IndexError):
         return None
-    return Start(float(seconds), float(cpu), docked == "1", int(listed), kib)
+    fetched = None
+    if cluster:
+        after = cluster.documents_fetched()
+        fetched = (after["templates"] - before["templates"], after["style_libraries"] - before["style_libraries"])
+    return Start(float(seconds), float(cpu), docked == "1", int(listed), kib, fetched)
 
 
-def measure(work, kinds, starts, expected):
+def measure(work, kinds, starts, expected, cluster):
     results = {kind.name: [] for kind in kinds}
     for round_ in range(starts):
         # Each round begins with another profile, so that none always follows
         # the same one (whose pages the system may still hold).
         shift = round_ % len(kinds)
         for kind in kinds[shift:] + kinds[:shift]:
-            result = start(work, kind, expected)
+            result = start(work, kind, expected, cluster)
             if result is None:
                 print("QGIS did not report its start (profile %s)" % kind.name)
                 return None
             results[kind.name].append(result)
     return results
+
+
+def palette_start(work, kind, expected, cluster):
+    """One more start that opens the first palette after its report: its
+    milliseconds, symbol buttons, group and the start's fetched documents,
+    or None."""
+    report = os.path.join(work, kind.name + ".palette")
+    if os.path.exists(report):
+        os.remove(report)
+    result = start(work, kind, expected, cluster, {"VT_START_PALETTE_REPORT": report})
+    try:
+        with open(report) as f:
+            ms, buttons, group = f.read().strip().split(" ", 2)
+    except (OSError, ValueError):
+        return None
+    return float(ms), int(buttons), group, result.fetched if result else None
+
+
+def print_palette(kind, palette):
+    print("\nfirst palette after a start of profile \"%s\" (the first class of the open template's first group)"
+          % kind.label)
+    if palette is None:
+        print("QGIS did not report the palette")
+        return
+    ms, buttons, group, fetched = palette
+    print("palette ms  symbol buttons  group                   documents fetched by that start: templates  "
+          "style libraries")
+    print("%10.1f  %14d  %-22s  %42s  %15s" % (ms, buttons, group, fetched[0] if fetched else "-",
+                                              fetched[1] if fetched else "-"))
 
 
 def median(rows, field):
@@ -308,15 +389,17 @@ def median(rows, field):
 def print_results(kinds, results, title):
     print("\n" + title)
     print("profile                               ready s  (min-max)    CPU s  peak MiB  panel docked  "
-          "team templates listed")
+          "team templates listed  documents fetched: templates  style libraries")
     for kind in kinds:
         rows = results[kind.name]
         docked = "yes" if all(r.docked for r in rows) else ("no" if not any(r.docked for r in rows) else "sometimes")
         listed = "-" if not kind.team or not kind.plugin else "%d-%d" % (min(r.listed for r in rows),
                                                                         max(r.listed for r in rows))
-        print("%-36s  %7.2f  (%.2f-%.2f)  %6.2f  %8.0f  %12s  %21s"
+        fetched = ("%29d  %15d" % (sum(r.fetched[0] for r in rows), sum(r.fetched[1] for r in rows))
+                   if rows[0].fetched else "%29s  %15s" % ("-", "-"))
+        print("%-36s  %7.2f  (%.2f-%.2f)  %6.2f  %8.0f  %12s  %21s  %s"
               % (kind.label, median(rows, "seconds"), min(r.seconds for r in rows), max(r.seconds for r in rows),
-                 median(rows, "cpu"), median(rows, "kib") / 1024, docked, listed))
+                 median(rows, "cpu"), median(rows, "kib") / 1024, docked, listed, fetched))
     base = results[kinds[0].name]
     for kind in kinds[1:]:
         rows = results[kind.name]
@@ -333,14 +416,17 @@ def kinds_of(pg_catalogue):
             Kind("withpg", "with plug-in, PostgreSQL catalogue", True, False, True))
 
 
-def run(args, work, port):
-    kinds = kinds_of(port is not None)
+def run(args, work, cluster):
+    port = cluster.port if cluster else None
+    kinds = kinds_of(cluster is not None)
     with open(os.path.join(work, "probe.py"), "w") as f:
         f.write(PROBE)
     for kind in kinds:
         make_profile(work, kind, args.plugin_path, args.library, port)
         start(work, kind, args.templates)
-    results = measure(work, kinds, args.starts, args.templates)
+    if cluster:
+        cluster.log_statements()
+    results = measure(work, kinds, args.starts, args.templates, cluster)
     if results is None:
         return 1
     size = os.path.getsize(args.library) // 1024
@@ -348,8 +434,14 @@ def run(args, work, port):
         title = "QGIS start, a %d KiB style library in the plug-in's folder" % size
     else:
         title = ("QGIS start, a %d KiB style library in the plug-in's folder or, with %d templates, in a "
-                 "PostgreSQL catalogue (whose profile's style folder holds only the sample)" % (size, args.templates))
+                 "PostgreSQL catalogue (whose profile's style folder holds only the sample); documents fetched are "
+                 "the sums over the starts, from the server's log" % (size, args.templates))
     print_results(kinds, results, title + ", medians of %d starts taken in turns" % args.starts)
+    # The library lives in the database only there: its first palette shows
+    # that the library's symbols do come from it.
+    for kind in kinds:
+        if kind.plugin and kind.team:
+            print_palette(kind, palette_start(work, kind, args.templates, cluster))
     return 0
 
 
@@ -384,7 +476,7 @@ def main():
             templates, libraries = fill_catalogue(cluster, work, args.library, args.templates, args.template,
                                                   args.symbols)
             print("PostgreSQL catalogue: %d templates, %d style library" % (templates, libraries), flush=True)
-            return run(args, work, cluster.port)
+            return run(args, work, cluster)
     finally:
         if not args.work:
             shutil.rmtree(work, ignore_errors=True)
