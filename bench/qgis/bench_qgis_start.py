@@ -172,19 +172,16 @@ class Cluster:
         subprocess.run(["bash", PGCLUSTER, "stop", self.dir], check=False,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def psql_file(self, path):
-        subprocess.run(["psql", "-h", "127.0.0.1", "-p", str(self.port), "-U", "postgres", "-qX",
-                        "-v", "ON_ERROR_STOP=1", "-1", "-f", path],
-                       check=True, stdout=subprocess.DEVNULL)
-
-    def psql(self, sql):
-        subprocess.run(["psql", "-h", "127.0.0.1", "-p", str(self.port), "-U", "postgres", "-qtAX",
-                        "-v", "ON_ERROR_STOP=1", "-c", sql], check=True, stdout=subprocess.DEVNULL)
+    def psql(self, *arguments):
+        """What psql printed (unaligned, tuples only), stopping at the first error."""
+        return subprocess.run(["psql", "-h", "127.0.0.1", "-p", str(self.port), "-U", "postgres", "-qtAX",
+                               "-v", "ON_ERROR_STOP=1"] + list(arguments),
+                              check=True, stdout=subprocess.PIPE).stdout.decode().strip()
 
     def log_statements(self):
         # One statement a call: ALTER SYSTEM refuses a transaction.
-        self.psql("ALTER SYSTEM SET log_statement = 'all'")
-        self.psql("SELECT pg_reload_conf()")
+        self.psql("-c", "ALTER SYSTEM SET log_statement = 'all'")
+        self.psql("-c", "SELECT pg_reload_conf()")
 
     def documents_fetched(self):
         """Documents the server has handed out so far, by table, as its
@@ -204,10 +201,7 @@ class Cluster:
         return fetched
 
     def count(self, table):
-        out = subprocess.run(["psql", "-h", "127.0.0.1", "-p", str(self.port), "-U", "postgres", "-qtAX",
-                              "-c", "SELECT count(*) FROM %s.%s" % (SCHEMA, table)],
-                             check=True, stdout=subprocess.PIPE)
-        return int(out.stdout.decode().strip())
+        return int(self.psql("-c", "SELECT count(*) FROM %s.%s" % (SCHEMA, table)))
 
 
 def literal(text):
@@ -247,7 +241,7 @@ def fill_catalogue(cluster, work, library, templates, sample_path, symbols):
     path = os.path.join(work, "catalogue.sql")
     with open(path, "w", encoding="utf-8") as f:
         f.write(sql)
-    cluster.psql_file(path)
+    cluster.psql("-1", "-f", path)
     return cluster.count("templates"), cluster.count("style_libraries")
 
 
