@@ -28,31 +28,6 @@ QByteArray templateXml(const QByteArray& name, const QByteArray& feature)
            + "\" type=\"1\"/></template>\n";
 }
 
-QStringList entryTexts(const PanelAccess& panel)
-{
-    QStringList texts;
-    for (const QAction* entry : panel.templateGroup()->actions())
-        texts << entry->text();
-    return texts;
-}
-
-QStringList topLevelTexts(const QStandardItemModel* model)
-{
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->item(row)->text();
-    return texts;
-}
-
-QAction* command(VTControlSymbolicMapping* panel, const QString& text)
-{
-    for (QAction* action : panel->findChild<QToolButton*>("toolButton")->menu()->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 // Two operators' panels on one shared template folder: each follows what the

@@ -1,5 +1,6 @@
 // Operators' panels on one template catalogue in PostgreSQL, in a cluster of
 // the test's own (tools/pgcluster.sh); what is stored is read back with psql.
+#include "PgClusterAccess.h"
 #include "ManagerAccess.h"
 #include "PanelAccess.h"
 #include "TestSupport.h"
@@ -36,54 +37,13 @@ namespace {
 
 const QString Schema = QStringLiteral("team catalogue");
 
-QString clusterPort()
-{
-    QFile file(QDir(qEnvironmentVariable("VT_PGCLUSTER_DIR")).filePath(QStringLiteral("port")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
-}
-
-// psql, the independent reader: unaligned rows, fields split by '|'.
-QStringList psql(const QString& database, const QString& sql)
-{
-    QProcess process;
-    process.start(QStringLiteral("psql"), {"-h", "127.0.0.1", "-p", clusterPort(), "-U", "postgres", "-d", database,
-                                           "-v", "ON_ERROR_STOP=1", "-X", "-q", "-A", "-t", "-c", sql});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning("psql failed on %s: %s", qPrintable(sql), process.readAllStandardError().constData());
-        return {QStringLiteral("<psql failed>")};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+using pgtest::clusterPort;
+using pgtest::psql;
 
 QByteArray templateXml(const QByteArray& name, const QByteArray& feature)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template name=\"" + name
            + "\" symbolDb=\"\"><feature code=\"0100_1\" name=\"" + feature + "\" type=\"1\"/></template>\n";
-}
-
-QStringList entryTexts(const PanelAccess& panel)
-{
-    QStringList texts;
-    for (const QAction* entry : panel.templateGroup()->actions())
-        texts << entry->text();
-    return texts;
-}
-
-QStringList topLevelTexts(const QStandardItemModel* model)
-{
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->item(row)->text();
-    return texts;
-}
-
-QAction* command(VTControlSymbolicMapping* panel, const QString& text)
-{
-    for (QAction* action : panel->findChild<QToolButton*>("toolButton")->menu()->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
 }
 
 // Answers the message boxes that come one after another, each by the button
