@@ -23,6 +23,11 @@ constexpr qint64 EntrySizeLimit = 64 * 1024 * 1024;
 const QString TemplatesTable = QStringLiteral("templates");
 const QString LibrariesTable = QStringLiteral("style_libraries");
 const QString PermissionDenied = QStringLiteral("42501");
+// A version is never handed out twice for one name, not even after the row
+// was deleted and made anew: a stale save must not land on the new row. The
+// clock in microseconds gives a new row a version above any its name had
+// before, and a save takes the larger of that and one more.
+const QString ClockVersion = QStringLiteral("(extract(epoch from clock_timestamp()) * 1000000)::bigint");
 
 int g_connections = 0;
 
@@ -312,9 +317,9 @@ VTCatalogueLocation::Outcome VTPgCatalogue::writeInTransaction(QSqlQuery& query,
         QStringList assignments;
         for (const auto& value : row.values)
             assignments << value.first + QStringLiteral(" = ?");
-        query.prepare(QStringLiteral("UPDATE %1 SET %2, version = version + 1, saved_by = current_user, "
-                                     "saved_at = now() WHERE name = ? AND version = ? RETURNING version")
-                          .arg(table(row.table), assignments.join(QStringLiteral(", "))));
+        query.prepare(QStringLiteral("UPDATE %1 SET %2, version = greatest(version + 1, %3), saved_by = "
+                                     "current_user, saved_at = now() WHERE name = ? AND version = ? RETURNING version")
+                          .arg(table(row.table), assignments.join(QStringLiteral(", ")), ClockVersion));
         for (const auto& value : row.values)
             query.addBindValue(value.second);
         query.addBindValue(row.name);
@@ -338,10 +343,10 @@ VTCatalogueLocation::Outcome VTPgCatalogue::insertRow(QSqlQuery& query, const Ro
         columns << value.first;
         placeholders << QStringLiteral("?");
     }
-    query.prepare(QStringLiteral("INSERT INTO %1 (name, %2, version, saved_by, saved_at) VALUES (?, %3, 1, "
+    query.prepare(QStringLiteral("INSERT INTO %1 (name, %2, version, saved_by, saved_at) VALUES (?, %3, %4, "
                                  "current_user, now()) ON CONFLICT (name) DO NOTHING RETURNING version")
                       .arg(table(row.table), columns.join(QStringLiteral(", ")),
-                           placeholders.join(QStringLiteral(", "))));
+                           placeholders.join(QStringLiteral(", ")), ClockVersion));
     query.addBindValue(row.name);
     for (const auto& value : row.values)
         query.addBindValue(value.second);

@@ -151,9 +151,9 @@ private slots:
         command(m_a.get(), "New")->trigger();
         QTRY_COMPARE(entryTexts(b), (QStringList{"Roads", "new_template1"}));
         QCOMPARE(b.templateGroup()->checkedAction()->text(), QString("Roads"));
-        QCOMPARE(psql(m_database, "select name, template_name, version, saved_by from \"team catalogue\".templates "
+        QCOMPARE(psql(m_database, "select name, template_name, saved_by from \"team catalogue\".templates "
                                   "order by name"),
-                 (QStringList{"new_template1|new_template1|1|postgres", "roads|Roads|2|postgres"}));
+                 (QStringList{"new_template1|new_template1|postgres", "roads|Roads|postgres"}));
         QCOMPARE(psql(m_database, "select version from \"team catalogue\".catalogue_schema"), QStringList{"1"});
     }
 
@@ -166,6 +166,7 @@ private slots:
         VTSymbolicManagerTestAccess(first.get()).onNewRootNode();
         QVERIFY(VTSymbolicManagerTestAccess(first.get()).saveTemplate());
         first.reset();
+        const QStringList firstSaved = psql(m_database, "select version from \"team catalogue\".templates");
 
         VTSymbolicManagerTestAccess access(&second);
         access.onNewRootNode();
@@ -183,7 +184,7 @@ private slots:
         // The edits stay in the dialog, the colleague's save in the catalogue.
         QVERIFY(second.isVisible());
         QCOMPARE(topLevelTexts(access.model()), (QStringList{"0100_1[road]", "0100_2[new_feature]", "0100_3[new_feature]"}));
-        QCOMPARE(psql(m_database, "select version from \"team catalogue\".templates"), QStringList{"2"});
+        QCOMPARE(psql(m_database, "select version from \"team catalogue\".templates"), firstSaved);
         QStandardItemModel stored;
         readTemplateData(&stored, psql(m_database, "select content from \"team catalogue\".templates")
                                       .join('\n').toUtf8(), false, {});
@@ -205,6 +206,23 @@ private slots:
         QCOMPARE(colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
                  VTCatalogueLocation::Outcome::Written);
         QTRY_COMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Roads"});
+    }
+
+    // A panel that still holds the version of a template deleted since must
+    // not save over the one a colleague made anew under its name.
+    void aStaleSaveNeverLandsOnATemplateMadeAnewUnderItsName()
+    {
+        VTPgCatalogue stale("team", connection("postgres"), Schema);
+        VTPgCatalogue colleague("team", connection("postgres"), Schema);
+        QByteArray seen;
+        QVERIFY(!stale.load(m_roads, &seen, nullptr).isEmpty());
+        QCOMPARE(colleague.remove(m_roads, colleague.versionOf(m_roads)).kind, VTCatalogueLocation::Outcome::Written);
+        QCOMPARE(colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
+                 VTCatalogueLocation::Outcome::Written);
+
+        QCOMPARE(stale.store(m_roads, templateXml("Roads", "river"), {"Roads", ""}, seen).kind,
+                 VTCatalogueLocation::Outcome::Conflict);
+        QVERIFY(psql(m_database, "select content from \"team catalogue\".templates").join('\n').contains("lane"));
     }
 
     void aRoleThatMayOnlyReadSeesTheCatalogueAndIsToldWhyItCannotWrite()
@@ -264,8 +282,8 @@ private slots:
         QCOMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Roads", "Roads1"}));
         QCOMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[river]"});
         QTRY_COMPARE(entryTexts(PanelAccess(m_b.get())), (QStringList{"Roads", "Roads1"}));
-        QCOMPARE(psql(m_database, "select name, template_name, version from \"team catalogue\".templates order by name"),
-                 (QStringList{"Roads1|Roads|1", "roads|Roads|1"}));
+        QCOMPARE(psql(m_database, "select name, template_name from \"team catalogue\".templates order by name"),
+                 (QStringList{"Roads1|Roads", "roads|Roads"}));
     }
 
     void aDamagedEntryIsLoggedAndTheRestLoads_data()
@@ -319,13 +337,14 @@ private slots:
         QCOMPARE(colleague.styleLibrary("Topographic", &version), style);
         QCOMPARE(version, listed->at(0).version);
 
-        QCOMPARE(maintainer.saveStyleLibrary("Topographic", style + "<!-- 2 -->", version).kind,
-                 VTCatalogueLocation::Outcome::Written);
+        const VTCatalogueLocation::Outcome second =
+            maintainer.saveStyleLibrary("Topographic", style + "<!-- 2 -->", version);
+        QCOMPARE(second.kind, VTCatalogueLocation::Outcome::Written);
         const VTCatalogueLocation::Outcome stale = colleague.saveStyleLibrary("Topographic", style, version);
         QCOMPARE(stale.kind, VTCatalogueLocation::Outcome::Conflict);
         QVERIFY2(stale.reason.contains("by postgres"), qPrintable(stale.reason));
         QCOMPARE(psql(m_database, "select name, version from \"team catalogue\".style_libraries"),
-                 QStringList{"Topographic|2"});
+                 QStringList{"Topographic|" + QString::fromLatin1(second.version)});
     }
 
 private:
