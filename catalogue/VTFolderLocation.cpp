@@ -99,6 +99,14 @@ QString VTFolderLocation::whyReadOnly()
 
 QString VTFolderLocation::newTemplateName() { return m_folder.newTemplateName(); }
 
+QString VTFolderLocation::freeEntryName(const QString& wanted)
+{
+    QString free = wanted;
+    for (int suffix = 1; QFileInfo::exists(newLocator(free)); ++suffix)
+        free = wanted + QString::number(suffix);
+    return free;
+}
+
 QString VTFolderLocation::newLocator(const QString& name) const { return m_folder.filePath(name); }
 
 void VTFolderLocation::watch()

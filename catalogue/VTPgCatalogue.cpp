@@ -439,7 +439,7 @@ QString VTPgCatalogue::whyReadOnly()
     return tr("The role \"%1\" may only read the catalogue %2.").arg(m_role, label());
 }
 
-QString VTPgCatalogue::newTemplateName()
+QStringList VTPgCatalogue::entryNames()
 {
     QStringList names;
     QSqlQuery query(database());
@@ -449,7 +449,20 @@ QString VTPgCatalogue::newTemplateName()
         while (query.next())
             names << query.value(0).toString();
     }
-    return nextNumberedName(QStringLiteral("new_template"), names);
+    return names;
+}
+
+QString VTPgCatalogue::newTemplateName() { return nextNumberedName(QStringLiteral("new_template"), entryNames()); }
+
+// A menu name says nothing of the rows: a renamed template keeps its row's
+// name, which a new entry must never take over.
+QString VTPgCatalogue::freeEntryName(const QString& wanted)
+{
+    const QStringList names = entryNames();
+    QString free = wanted;
+    for (int suffix = 1; names.contains(free); ++suffix)
+        free = wanted + QString::number(suffix);
+    return free;
 }
 
 void VTPgCatalogue::watch()

@@ -416,6 +416,18 @@ bool VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info,
     return true;
 }
 
+bool VTTemplateStore::create(QStandardItemModel* model, const TemplateInfo& info, const QString& locator,
+                             QString* error)
+{
+    VTCatalogueLocation* location = locationOf(locator);
+    if (!location || location->holdsFiles())
+        return write(model, info, locator, error);
+    const VTCatalogueLocation::Outcome outcome = storeEntry(model, info, locator, QByteArray());
+    if (outcome.kind != VTCatalogueLocation::Outcome::Written && error)
+        *error = outcome.reason;
+    return outcome.kind == VTCatalogueLocation::Outcome::Written;
+}
+
 bool VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
                            const QByteArray& openedVersion, QString* error)
 {

@@ -123,7 +123,7 @@ void VTControlSymbolicMapping::onNewTemplate()
     TemplateInfo info;
     info.name = name;
     QString error;
-    if (!m_store->write(&draft, info, path, &error)) {
+    if (!m_store->create(&draft, info, path, &error)) {
         qCWarning(vtcsmLog).noquote() << QStringLiteral("New template not saved to %1: %2").arg(logPath(path), error);
         emit failed(Failure::NewTemplateNotSaved, name, path, error);
         QMessageBox box(QMessageBox::Warning, tr("New template"),
@@ -193,9 +193,9 @@ void VTControlSymbolicMapping::importInto(VTCatalogueLocation* receiver, const Q
         return;
     }
     const QString name = m_store->freeName(info.name);
-    const QString locator = receiver->newLocator(name);
+    const QString locator = receiver->newLocator(receiver->freeEntryName(name));
     QString problem;
-    if (!m_store->write(&draft, info, locator, &problem)) {
+    if (!m_store->create(&draft, info, locator, &problem)) {
         showRefusal(tr("Import template"), problem);
         return;
     }

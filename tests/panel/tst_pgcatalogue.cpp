@@ -286,6 +286,22 @@ private slots:
                  (QStringList{"Roads1|Roads", "roads|Roads"}));
     }
 
+    // The row of the open template is named "roads"; a template of that name
+    // imported must take a row of its own, not the open one's.
+    void anImportNeverTakesOverARowWhoseNameItShares()
+    {
+        openPanels();
+        QCOMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[road]"});
+        auto dialog = chooseFile(writeOutside("lowercase.xml", templateXml("roads", "river")));
+        command(m_a.get(), "Import")->trigger();
+        QVERIFY(dialog->handled());
+        QCOMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Roads", "roads"}));
+        QCOMPARE(psql(m_database, "select name, template_name from \"team catalogue\".templates order by name"),
+                 (QStringList{"roads|Roads", "roads1|roads"}));
+        QVERIFY(psql(m_database, "select content from \"team catalogue\".templates where name = 'roads'")
+                    .join('\n').contains("\"road\""));
+    }
+
     void aDamagedEntryIsLoggedAndTheRestLoads_data()
     {
         QTest::addColumn<QString>("content");
