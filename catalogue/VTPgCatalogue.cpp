@@ -215,8 +215,12 @@ QByteArray VTPgCatalogue::contentIn(const QString& tableName, const QString& nam
                                     QString* error)
 {
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT content, version, octet_length(content) FROM %1 WHERE name = ?")
+    // The server leaves a value over the limit behind; asking for it and
+    // checking its size here would already have fetched it whole.
+    query.prepare(QStringLiteral("SELECT CASE WHEN octet_length(content) <= ? THEN content END, version, "
+                                 "octet_length(content) FROM %1 WHERE name = ?")
                       .arg(table(tableName)));
+    query.addBindValue(EntrySizeLimit);
     query.addBindValue(name);
     QString reason;
     if (!connected())
