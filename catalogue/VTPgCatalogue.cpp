@@ -54,6 +54,23 @@ QString text(const QString& value) { return value.isNull() ? QStringLiteral("") 
 
 QByteArray versionText(const QVariant& version) { return QByteArray::number(version.toLongLong()); }
 
+// Qt's driver sends LISTEN with a name quoted its own way: one that starts or
+// ends with a quote goes out as it is (and would run as SQL), one with a dot
+// is split, and the channel it hears is decoded as Latin-1, while the server
+// keeps the name in UTF-8 and cuts it at 63 bytes. A name of printable ASCII
+// without quote or dot, short enough, is sent as one quoted identifier and
+// heard back as it was given.
+bool listenable(const QString& schema)
+{
+    if (schema.isEmpty() || schema.size() > 63)
+        return false;
+    for (const QChar c : schema) {
+        if (c < QLatin1Char(' ') || c > QLatin1Char('~') || c == QLatin1Char('"') || c == QLatin1Char('.'))
+            return false;
+    }
+    return true;
+}
+
 QString md5Of(const QByteArray& content)
 {
     return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
@@ -474,10 +491,15 @@ void VTPgCatalogue::watch()
     if (m_watching || !connected())
         return;
     QSqlDriver* driver = database().driver();
-    // Qt's driver quotes the channel its own way, which cannot carry a name
-    // with a dot or one in quotes; such a catalogue is read at start only.
-    if (m_schema.contains(QLatin1Char('.')) || m_schema.startsWith(QLatin1Char('"'))
-        || !driver->subscribeToNotification(m_schema)) {
+    // Such a catalogue is read when the panel starts or reloads only.
+    if (!listenable(m_schema)) {
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Catalogue %1 is not followed live: its schema name is not plain ASCII without "
+                              "quotes and dots")
+                   .arg(label());
+        return;
+    }
+    if (!driver->subscribeToNotification(m_schema)) {
         qCWarning(vtcsmLog).noquote()
             << QStringLiteral("Catalogue %1 is not followed live: %2").arg(label(), driver->lastError().text());
         return;

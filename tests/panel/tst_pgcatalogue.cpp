@@ -331,6 +331,25 @@ private slots:
         QCOMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Own"});
     }
 
+    // A schema name that Qt's driver would send unquoted must never run as
+    // SQL; the catalogue is still read, only not followed.
+    void aHostileSchemaNameIsNotListenedToAndRunsNothing()
+    {
+        QCOMPARE(psql(m_database, "create table t (id integer)"), QStringList());
+        const QString hostile = QStringLiteral("x; DROP TABLE t; --\"");
+        VTPgCatalogue catalogue("team", connection("postgres"), hostile);
+        QCOMPARE(catalogue.store(catalogue.newLocator("roads"), templateXml("Roads", "road"), {"Roads", ""},
+                                 QByteArray())
+                     .kind,
+                 VTCatalogueLocation::Outcome::Written);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not followed live"));
+        catalogue.watch();
+        const auto listed = catalogue.scan();
+        QVERIFY(listed);
+        QCOMPARE(listed->size(), 1);
+        QCOMPARE(psql(m_database, "select to_regclass('public.t') is not null"), QStringList{"t"});
+    }
+
     // Style libraries beside the templates: listed without their content,
     // fetched one at a time, saved against the version read, and every
     // other connection hears of a change.
