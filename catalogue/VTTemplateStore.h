@@ -175,7 +175,9 @@ private:
     void followLocation(VTCatalogueLocation* location);
     void followCheckedFile();
     void watchCheckedFile();
-    void removeEntry(int entry);
+    /// Returns whether the entry was the checked one; tellChecked: whether
+    /// checkedTemplateChanged says so now.
+    bool removeEntry(int entry, bool tellChecked = true);
     void listFound(VTCatalogueLocation* location, const QList<VTCatalogueLocation::Found>& found);
     VTCatalogueLocation::Outcome storeEntry(QStandardItemModel* model, const TemplateInfo& info,
                                             const QString& locator, const QByteArray& expected);

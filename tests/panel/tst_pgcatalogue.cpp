@@ -329,6 +329,12 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("catalogue team: team catalogue cannot be reached"));
         m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
         QCOMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Own"});
+
+        // Reached at a reload, its templates join the menu and stay there.
+        settings.setValue("PostgreSQL/connections/team/port", clusterPort());
+        settings.sync();
+        m_a->reloadCatalogues();
+        QCOMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Own", "Roads"}));
     }
 
     // A schema name that Qt's driver would send unquoted must never run as
