@@ -331,7 +331,12 @@ bool VTTemplateStore::newTemplate(QString* name, QString* locator, QString* why)
     return true;
 }
 
-bool VTTemplateStore::removeStored(const QString& locator, QString* why)
+QByteArray VTTemplateStore::removalVersion(const QString& locator) const
+{
+    return seenVersion(locator).value_or(currentVersion(locator));
+}
+
+bool VTTemplateStore::removeStored(const QString& locator, const QByteArray& expected, QString* why)
 {
     VTCatalogueLocation* location = locationOf(locator);
     if (!location || !location->removesEntries())
@@ -339,8 +344,7 @@ bool VTTemplateStore::removeStored(const QString& locator, QString* why)
     *why = location->whyReadOnly();
     if (!why->isEmpty())
         return false;
-    const VTCatalogueLocation::Outcome outcome =
-        location->remove(locator, seenVersion(locator).value_or(currentVersion(locator)));
+    const VTCatalogueLocation::Outcome outcome = location->remove(locator, expected);
     if (outcome.kind == VTCatalogueLocation::Outcome::Written)
         return true;
     *why = outcome.kind == VTCatalogueLocation::Outcome::Conflict

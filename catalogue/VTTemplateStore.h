@@ -120,9 +120,12 @@ public:
     /// location; false with why set when that location takes no writes.
     bool newTemplate(QString* name, QString* locator, QString* why) const;
     /// Removes the stored entry when its location keeps entries rather than
-    /// the user's files (a database row, if it is still as last read);
+    /// the user's files (a database row, if it still holds expected);
     /// false with why set when it may not or someone changed it.
-    bool removeStored(const QString& locator, QString* why);
+    bool removeStored(const QString& locator, const QByteArray& expected, QString* why);
+    /// What a removal of the entry expects it to hold: the version last
+    /// read or written here, else the current one.
+    QByteArray removalVersion(const QString& locator) const;
     /// Text of an entry for the menu: its name, followed by where it comes
     /// from when another location lists a template of the same name.
     QString entryText(int entry) const;

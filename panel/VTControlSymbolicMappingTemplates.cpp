@@ -228,13 +228,18 @@ void VTControlSymbolicMapping::onDeleteTemplate()
     VTCatalogueLocation* location = m_store->locationOf(locator);
     if (location && location->removesEntries() && showRefusal(tr("Delete template"), location->whyReadOnly()))
         return;
+    // The user agrees to delete what was shown before the question; a
+    // colleague's save followed while it is open must not go with it.
+    const QByteArray shown = m_store->removalVersion(locator);
     if (!confirmDeletion(this, tr("Delete template"),
                          tr("The template cannot be restored after deletion.") + QLatin1Char('\n')
                              + tr("Are you sure to delete it?"),
                          tr("Delete"), tr("Cancel")))
         return;
+    if (m_store->checkedPath() != locator)
+        return;
     QString refused;
-    if (!m_store->removeStored(locator, &refused)) {
+    if (!m_store->removeStored(locator, shown, &refused)) {
         showRefusal(tr("Delete template"), refused);
         return;
     }

@@ -225,6 +225,34 @@ private slots:
         QVERIFY(psql(m_database, "select content from \"team catalogue\".templates").join('\n').contains("lane"));
     }
 
+    // A colleague's save that reaches the panel while Delete asks is not
+    // what the user agreed to delete.
+    void aSaveFollowedWhileDeleteAsksIsNotDeleted()
+    {
+        openPanels();
+        QCOMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[road]"});
+        VTPgCatalogue colleague("team", connection("postgres"), Schema);
+        bool followed = false;
+        std::unique_ptr<testsupport::ModalHandler> refusal;
+        SeenBox seen;
+        testsupport::ModalHandler question([&](QWidget* modal) {
+            colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, colleague.versionOf(m_roads));
+            followed = QTest::qWaitFor(
+                [&] { return topLevelTexts(PanelAccess(m_a.get()).model()) == QStringList{"0100_1[lane]"}; });
+            refusal = answerMessageBox("Close", &seen);
+            for (QAbstractButton* button : qobject_cast<QMessageBox*>(modal)->buttons()) {
+                if (button->text() == "Delete")
+                    button->click();
+            }
+        });
+        command(m_a.get(), "Delete")->trigger();
+        QVERIFY(question.handled());
+        QVERIFY(followed);
+        QVERIFY(refusal && refusal->handled());
+        QVERIFY2(seen.text.contains("Someone else changed"), qPrintable(seen.text));
+        QCOMPARE(psql(m_database, "select count(*) from \"team catalogue\".templates"), QStringList{"1"});
+    }
+
     void aRoleThatMayOnlyReadSeesTheCatalogueAndIsToldWhyItCannotWrite()
     {
         psql("postgres", "drop role if exists reader");
