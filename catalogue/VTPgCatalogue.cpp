@@ -14,9 +14,18 @@
 
 namespace {
 
-// Seconds a connection attempt may take: an unreachable server must not
-// hold the panel's start for libpq's default of waiting for ever.
-const QString DefaultConnectTimeout = QStringLiteral("5");
+// Bounds of a connection unless its settings name their own. The catalogue
+// is read on the GUI thread: an unreachable server must not hold the
+// panel's start for libpq's default of waiting for ever (connect_timeout),
+// a server gone silent must be noticed (keepalives_*), and a statement
+// stuck behind a lock or a slow server must give up.
+const QList<QPair<QString, QString>> ConnectionDefaults = {
+    {QStringLiteral("connect_timeout"), QStringLiteral("5")},
+    {QStringLiteral("keepalives_idle"), QStringLiteral("30")},
+    {QStringLiteral("keepalives_interval"), QStringLiteral("10")},
+    {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+    {QStringLiteral("options"), QStringLiteral("-c statement_timeout=30000 -c lock_timeout=10000")},
+};
 // Entries larger than this are not fetched at all: no real template comes
 // near it, and a hostile row must not fill the memory of every panel.
 constexpr qint64 EntrySizeLimit = 64 * 1024 * 1024;
@@ -128,8 +137,12 @@ void VTPgCatalogue::connectToServer(const QMap<QString, QString>& options)
         else
             rest << key + QLatin1Char('=') + connectValue(option.value());
     }
-    if (!options.contains(QStringLiteral("connect_timeout")))
-        rest << QStringLiteral("connect_timeout=") + DefaultConnectTimeout;
+    for (const auto& option : ConnectionDefaults) {
+        if (!options.contains(option.first))
+            rest << option.first + QLatin1Char('=') + connectValue(option.second);
+    }
+    // The driver turns every ';' into a space and hands the rest to libpq,
+    // which reads a quoted value with its spaces as one.
     db.setConnectOptions(rest.join(QLatin1Char(';')));
     // The driver's message names host, port and user at most, never the
     // password.

@@ -20,6 +20,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
@@ -384,6 +387,22 @@ private slots:
         QCOMPARE(psql(m_database, "select to_regclass('public.t') is not null"), QStringList{"t"});
     }
 
+    // Read on the GUI thread, a catalogue must not wait for ever on a lock
+    // or a slow server; settings that name their own bounds keep them.
+    void aConnectionBoundsItsStatementsUnlessItsSettingsSayOtherwise()
+    {
+        {
+            VTPgCatalogue catalogue("team", connection("postgres"), Schema);
+            QVERIFY2(catalogue.connected(), qPrintable(catalogue.connectError()));
+            QCOMPARE(settingsOfNewestCatalogue(), QStringList({"30s", "10s"}));
+        }
+        QMap<QString, QString> own = connection("postgres");
+        own.insert("options", "-c statement_timeout=1min");
+        VTPgCatalogue catalogue("team", own, Schema);
+        QVERIFY2(catalogue.connected(), qPrintable(catalogue.connectError()));
+        QCOMPARE(settingsOfNewestCatalogue(), QStringList({"1min", "0"}));
+    }
+
     // Style libraries beside the templates: listed without their content,
     // fetched one at a time, saved against the version read, and every
     // other connection hears of a change.
@@ -417,6 +436,22 @@ private slots:
     }
 
 private:
+    // statement_timeout and lock_timeout as the newest catalogue's own
+    // connection sees them.
+    static QStringList settingsOfNewestCatalogue()
+    {
+        QString newest;
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            const QString number = name.section('-', -1);
+            if (name.startsWith("vtcsm-catalogue-") && (newest.isEmpty() || number.toInt() > newest.toInt()))
+                newest = number;
+        }
+        QSqlQuery query(QSqlDatabase::database("vtcsm-catalogue-" + newest, false));
+        if (!query.exec("select current_setting('statement_timeout'), current_setting('lock_timeout')")
+            || !query.next())
+            return {query.lastError().text()};
+        return {query.value(0).toString(), query.value(1).toString()};
+    }
     QMap<QString, QString> connection(const QString& role) const
     {
         return {{"host", "127.0.0.1"}, {"port", clusterPort()}, {"dbname", m_database}, {"user", role}};
