@@ -52,6 +52,7 @@ public:
 
 private:
     void followFolder();
+    Outcome storeNew(const QString& locator, const QByteArray& content);
     QByteArray snapshot() const;
 
     VTTemplateFolder m_folder;

@@ -433,7 +433,7 @@ bool VTTemplateStore::create(QStandardItemModel* model, const TemplateInfo& info
                              QString* error)
 {
     VTCatalogueLocation* location = locationOf(locator);
-    if (!location || location->holdsFiles())
+    if (!location || location == m_ownFolder)
         return write(model, info, locator, error);
     const VTCatalogueLocation::Outcome outcome = storeEntry(model, info, locator, QByteArray());
     if (outcome.kind != VTCatalogueLocation::Outcome::Written && error)

@@ -141,8 +141,8 @@ public:
     /// Writes a tree to a template file, whether listed or not, or to its
     /// entry in its location.
     bool write(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error = nullptr);
-    /// Writes a new entry: in a location that keeps entries only when none
-    /// of that locator exists yet, never over one.
+    /// Writes a new entry: in a further location only when none of that
+    /// locator exists yet, never over one.
     bool create(QStandardItemModel* model, const TemplateInfo& info, const QString& locator,
                 QString* error = nullptr);
     /// Writes an edited template opened as openedVersion and brings the

@@ -160,8 +160,10 @@ void VTControlSymbolicMapping::onImportTemplate()
         return;
     }
 
+    // Only the own folder lists the user's file where it lies; a team's
+    // folder or catalogue takes a copy, for every colleague.
     VTCatalogueLocation* receiver = m_store->receiver();
-    if (!receiver->holdsFiles()) {
+    if (receiver != m_store->locations().first()) {
         importInto(receiver, path);
         return;
     }
@@ -177,8 +179,10 @@ void VTControlSymbolicMapping::onImportTemplate()
     m_store->add(m_store->freeName(info.name), path, info);
 }
 
-// A catalogue that keeps no files takes a copy of the template, written as
-// the template format writes it; the tree shows it only once it is stored.
+// A further location takes a copy of the template, written as the template
+// format writes it; the tree shows it only once it is stored. A folder's
+// copy is named after the file (a template's name may hold a path), never
+// over a file already there.
 void VTControlSymbolicMapping::importInto(VTCatalogueLocation* receiver, const QString& file)
 {
     const QString readOnly = receiver->whyReadOnly();
@@ -193,7 +197,8 @@ void VTControlSymbolicMapping::importInto(VTCatalogueLocation* receiver, const Q
         return;
     }
     const QString name = m_store->freeName(info.name);
-    const QString locator = receiver->newLocator(receiver->freeEntryName(name));
+    const QString entry = receiver->holdsFiles() ? QFileInfo(file).completeBaseName() : name;
+    const QString locator = receiver->newLocator(receiver->freeEntryName(entry));
     QString problem;
     if (!m_store->create(&draft, info, locator, &problem)) {
         showRefusal(tr("Import template"), problem);
