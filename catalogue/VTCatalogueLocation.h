@@ -80,6 +80,9 @@ public:
     virtual QString whyReadOnly() = 0;
     /// A name for a new template that no entry of the location uses.
     virtual QString newTemplateName() = 0;
+    /// wanted itself when no entry of the location has that name, else the
+    /// first of wanted1, wanted2, … that none has.
+    virtual QString freeEntryName(const QString& wanted) = 0;
     /// The locator a new template of that name gets.
     virtual QString newLocator(const QString& name) const = 0;
     /// From now on tells through changed() when entries may have come, gone

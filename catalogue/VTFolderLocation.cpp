@@ -74,9 +74,29 @@ VTCatalogueLocation::Outcome VTFolderLocation::store(const QString& locator, con
     const QByteArray now = fileVersion(locator);
     if (!now.isNull() && now != expected)
         return Outcome{Outcome::Conflict, QByteArray(), fileLastChange(locator)};
+    if (expected.isNull())
+        return storeNew(locator, content);
     QSaveFile file(locator);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         return Outcome{Outcome::Refused, QByteArray(), file.errorString()};
+    return Outcome{Outcome::Written, QCryptographicHash::hash(content, QCryptographicHash::Sha256), QString()};
+}
+
+// A new file takes its name only if no one has it, checked and taken in one
+// step: a colleague's file made meanwhile is never replaced.
+VTCatalogueLocation::Outcome VTFolderLocation::storeNew(const QString& locator, const QByteArray& content)
+{
+    QFile file(locator);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo::exists(locator) || QFileInfo(locator).isSymLink())
+            return Outcome{Outcome::Conflict, QByteArray(), fileLastChange(locator)};
+        return Outcome{Outcome::Refused, QByteArray(), file.errorString()};
+    }
+    if (file.write(content) != content.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.remove();
+        return Outcome{Outcome::Refused, QByteArray(), error};
+    }
     return Outcome{Outcome::Written, QCryptographicHash::hash(content, QCryptographicHash::Sha256), QString()};
 }
 
@@ -98,6 +118,14 @@ QString VTFolderLocation::whyReadOnly()
 }
 
 QString VTFolderLocation::newTemplateName() { return m_folder.newTemplateName(); }
+
+QString VTFolderLocation::freeEntryName(const QString& wanted)
+{
+    QString free = wanted;
+    for (int suffix = 1; QFileInfo::exists(newLocator(free)) || QFileInfo(newLocator(free)).isSymLink(); ++suffix)
+        free = wanted + QString::number(suffix);
+    return free;
+}
 
 QString VTFolderLocation::newLocator(const QString& name) const { return m_folder.filePath(name); }
 

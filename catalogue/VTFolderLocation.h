@@ -31,6 +31,7 @@ public:
     Outcome remove(const QString& locator, const QByteArray& expected) override;
     QString whyReadOnly() override;
     QString newTemplateName() override;
+    QString freeEntryName(const QString& wanted) override;
     QString newLocator(const QString& name) const override;
     void watch() override;
 
@@ -51,6 +52,7 @@ public:
 
 private:
     void followFolder();
+    Outcome storeNew(const QString& locator, const QByteArray& content);
     QByteArray snapshot() const;
 
     VTTemplateFolder m_folder;

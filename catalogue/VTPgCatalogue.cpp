@@ -14,15 +14,29 @@
 
 namespace {
 
-// Seconds a connection attempt may take: an unreachable server must not
-// hold the panel's start for libpq's default of waiting for ever.
-const QString DefaultConnectTimeout = QStringLiteral("5");
+// Bounds of a connection unless its settings name their own. The catalogue
+// is read on the GUI thread: an unreachable server must not hold the
+// panel's start for libpq's default of waiting for ever (connect_timeout),
+// a server gone silent must be noticed (keepalives_*), and a statement
+// stuck behind a lock or a slow server must give up.
+const QList<QPair<QString, QString>> ConnectionDefaults = {
+    {QStringLiteral("connect_timeout"), QStringLiteral("5")},
+    {QStringLiteral("keepalives_idle"), QStringLiteral("30")},
+    {QStringLiteral("keepalives_interval"), QStringLiteral("10")},
+    {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+    {QStringLiteral("options"), QStringLiteral("-c statement_timeout=30000 -c lock_timeout=10000")},
+};
 // Entries larger than this are not fetched at all: no real template comes
 // near it, and a hostile row must not fill the memory of every panel.
 constexpr qint64 EntrySizeLimit = 64 * 1024 * 1024;
 const QString TemplatesTable = QStringLiteral("templates");
 const QString LibrariesTable = QStringLiteral("style_libraries");
 const QString PermissionDenied = QStringLiteral("42501");
+// A version is never handed out twice for one name, not even after the row
+// was deleted and made anew: a stale save must not land on the new row. The
+// clock in microseconds gives a new row a version above any its name had
+// before, and a save takes the larger of that and one more.
+const QString ClockVersion = QStringLiteral("(extract(epoch from clock_timestamp()) * 1000000)::bigint");
 
 int g_connections = 0;
 
@@ -48,6 +62,23 @@ QString connectValue(const QString& value)
 QString text(const QString& value) { return value.isNull() ? QStringLiteral("") : value; }
 
 QByteArray versionText(const QVariant& version) { return QByteArray::number(version.toLongLong()); }
+
+// Qt's driver sends LISTEN with a name quoted its own way: one that starts or
+// ends with a quote goes out as it is (and would run as SQL), one with a dot
+// is split, and the channel it hears is decoded as Latin-1, while the server
+// keeps the name in UTF-8 and cuts it at 63 bytes. A name of printable ASCII
+// without quote or dot, short enough, is sent as one quoted identifier and
+// heard back as it was given.
+bool listenable(const QString& schema)
+{
+    if (schema.isEmpty() || schema.size() > 63)
+        return false;
+    for (const QChar c : schema) {
+        if (c < QLatin1Char(' ') || c > QLatin1Char('~') || c == QLatin1Char('"') || c == QLatin1Char('.'))
+            return false;
+    }
+    return true;
+}
 
 QString md5Of(const QByteArray& content)
 {
@@ -106,8 +137,12 @@ void VTPgCatalogue::connectToServer(const QMap<QString, QString>& options)
         else
             rest << key + QLatin1Char('=') + connectValue(option.value());
     }
-    if (!options.contains(QStringLiteral("connect_timeout")))
-        rest << QStringLiteral("connect_timeout=") + DefaultConnectTimeout;
+    for (const auto& option : ConnectionDefaults) {
+        if (!options.contains(option.first))
+            rest << option.first + QLatin1Char('=') + connectValue(option.second);
+    }
+    // The driver turns every ';' into a space and hands the rest to libpq,
+    // which reads a quoted value with its spaces as one.
     db.setConnectOptions(rest.join(QLatin1Char(';')));
     // The driver's message names host, port and user at most, never the
     // password.
@@ -210,8 +245,12 @@ QByteArray VTPgCatalogue::contentIn(const QString& tableName, const QString& nam
                                     QString* error)
 {
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT content, version, octet_length(content) FROM %1 WHERE name = ?")
+    // The server leaves a value over the limit behind; asking for it and
+    // checking its size here would already have fetched it whole.
+    query.prepare(QStringLiteral("SELECT CASE WHEN octet_length(content) <= ? THEN content END, version, "
+                                 "octet_length(content) FROM %1 WHERE name = ?")
                       .arg(table(tableName)));
+    query.addBindValue(EntrySizeLimit);
     query.addBindValue(name);
     QString reason;
     if (!connected())
@@ -312,9 +351,9 @@ VTCatalogueLocation::Outcome VTPgCatalogue::writeInTransaction(QSqlQuery& query,
         QStringList assignments;
         for (const auto& value : row.values)
             assignments << value.first + QStringLiteral(" = ?");
-        query.prepare(QStringLiteral("UPDATE %1 SET %2, version = version + 1, saved_by = current_user, "
-                                     "saved_at = now() WHERE name = ? AND version = ? RETURNING version")
-                          .arg(table(row.table), assignments.join(QStringLiteral(", "))));
+        query.prepare(QStringLiteral("UPDATE %1 SET %2, version = greatest(version + 1, %3), saved_by = "
+                                     "current_user, saved_at = now() WHERE name = ? AND version = ? RETURNING version")
+                          .arg(table(row.table), assignments.join(QStringLiteral(", ")), ClockVersion));
         for (const auto& value : row.values)
             query.addBindValue(value.second);
         query.addBindValue(row.name);
@@ -338,10 +377,10 @@ VTCatalogueLocation::Outcome VTPgCatalogue::insertRow(QSqlQuery& query, const Ro
         columns << value.first;
         placeholders << QStringLiteral("?");
     }
-    query.prepare(QStringLiteral("INSERT INTO %1 (name, %2, version, saved_by, saved_at) VALUES (?, %3, 1, "
+    query.prepare(QStringLiteral("INSERT INTO %1 (name, %2, version, saved_by, saved_at) VALUES (?, %3, %4, "
                                  "current_user, now()) ON CONFLICT (name) DO NOTHING RETURNING version")
                       .arg(table(row.table), columns.join(QStringLiteral(", ")),
-                           placeholders.join(QStringLiteral(", "))));
+                           placeholders.join(QStringLiteral(", ")), ClockVersion));
     query.addBindValue(row.name);
     for (const auto& value : row.values)
         query.addBindValue(value.second);
@@ -434,7 +473,7 @@ QString VTPgCatalogue::whyReadOnly()
     return tr("The role \"%1\" may only read the catalogue %2.").arg(m_role, label());
 }
 
-QString VTPgCatalogue::newTemplateName()
+QStringList VTPgCatalogue::entryNames()
 {
     QStringList names;
     QSqlQuery query(database());
@@ -444,7 +483,20 @@ QString VTPgCatalogue::newTemplateName()
         while (query.next())
             names << query.value(0).toString();
     }
-    return nextNumberedName(QStringLiteral("new_template"), names);
+    return names;
+}
+
+QString VTPgCatalogue::newTemplateName() { return nextNumberedName(QStringLiteral("new_template"), entryNames()); }
+
+// A menu name says nothing of the rows: a renamed template keeps its row's
+// name, which a new entry must never take over.
+QString VTPgCatalogue::freeEntryName(const QString& wanted)
+{
+    const QStringList names = entryNames();
+    QString free = wanted;
+    for (int suffix = 1; names.contains(free); ++suffix)
+        free = wanted + QString::number(suffix);
+    return free;
 }
 
 void VTPgCatalogue::watch()
@@ -452,10 +504,15 @@ void VTPgCatalogue::watch()
     if (m_watching || !connected())
         return;
     QSqlDriver* driver = database().driver();
-    // Qt's driver quotes the channel its own way, which cannot carry a name
-    // with a dot or one in quotes; such a catalogue is read at start only.
-    if (m_schema.contains(QLatin1Char('.')) || m_schema.startsWith(QLatin1Char('"'))
-        || !driver->subscribeToNotification(m_schema)) {
+    // Such a catalogue is read when the panel starts or reloads only.
+    if (!listenable(m_schema)) {
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Catalogue %1 is not followed live: its schema name is not plain ASCII without "
+                              "quotes and dots")
+                   .arg(label());
+        return;
+    }
+    if (!driver->subscribeToNotification(m_schema)) {
         qCWarning(vtcsmLog).noquote()
             << QStringLiteral("Catalogue %1 is not followed live: %2").arg(label(), driver->lastError().text());
         return;

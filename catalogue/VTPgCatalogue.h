@@ -51,6 +51,7 @@ public:
     Outcome remove(const QString& locator, const QByteArray& expected) override;
     QString whyReadOnly() override;
     QString newTemplateName() override;
+    QString freeEntryName(const QString& wanted) override;
     QString newLocator(const QString& name) const override;
     void watch() override;
 
@@ -89,6 +90,7 @@ private:
     Outcome refusal(const QSqlError& error) const;
     QString lastChange(const QString& table, const QString& name);
     std::optional<Found> vettedEntry(const QSqlQuery& row);
+    QStringList entryNames();
     QByteArray versionIn(const QString& table, const QString& name);
     QByteArray contentIn(const QString& table, const QString& name, QByteArray* version, QString* error);
     void onNotification(const QString& channel, const QVariant& payload);

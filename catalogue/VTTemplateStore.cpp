@@ -37,11 +37,19 @@ void VTTemplateStore::removeLocation(VTCatalogueLocation* location)
         return;
     if (m_receiver == location)
         m_receiver = nullptr;
+    // A location made anew for the same place (a reload after a failed
+    // connection) claims the same entries, which stay. The open template is
+    // told of only once all are gone: an entry checked on the way may be
+    // one of the removed location's, which no longer reads as such.
+    bool checkedGone = false;
     for (int entry = m_entries.size() - 1; entry >= 0; --entry) {
-        if (location->owns(pathOf(m_entries.at(entry))))
-            removeEntry(entry);
+        const QString locator = pathOf(m_entries.at(entry));
+        if (location->owns(locator) && !locationOf(locator))
+            checkedGone = removeEntry(entry, false) || checkedGone;
     }
     delete location;
+    if (checkedGone)
+        emit checkedTemplateChanged();
 }
 
 VTCatalogueLocation* VTTemplateStore::locationOf(const QString& locator) const
@@ -162,7 +170,7 @@ void VTTemplateStore::followCheckedFile()
         emit checkedTemplateChanged();
 }
 
-void VTTemplateStore::removeEntry(int entry)
+bool VTTemplateStore::removeEntry(int entry, bool tellChecked)
 {
     const bool wasChecked = entry == m_checked;
     const QString name = m_entries.takeAt(entry);
@@ -177,8 +185,9 @@ void VTTemplateStore::removeEntry(int entry)
     }
     watchCheckedFile();
     emit entryRemoved(entry);
-    if (wasChecked)
+    if (wasChecked && tellChecked)
         emit checkedTemplateChanged();
+    return wasChecked;
 }
 
 void VTTemplateStore::check(int entry)
@@ -322,7 +331,12 @@ bool VTTemplateStore::newTemplate(QString* name, QString* locator, QString* why)
     return true;
 }
 
-bool VTTemplateStore::removeStored(const QString& locator, QString* why)
+QByteArray VTTemplateStore::removalVersion(const QString& locator) const
+{
+    return seenVersion(locator).value_or(currentVersion(locator));
+}
+
+bool VTTemplateStore::removeStored(const QString& locator, const QByteArray& expected, QString* why)
 {
     VTCatalogueLocation* location = locationOf(locator);
     if (!location || !location->removesEntries())
@@ -330,8 +344,7 @@ bool VTTemplateStore::removeStored(const QString& locator, QString* why)
     *why = location->whyReadOnly();
     if (!why->isEmpty())
         return false;
-    const VTCatalogueLocation::Outcome outcome =
-        location->remove(locator, seenVersion(locator).value_or(currentVersion(locator)));
+    const VTCatalogueLocation::Outcome outcome = location->remove(locator, expected);
     if (outcome.kind == VTCatalogueLocation::Outcome::Written)
         return true;
     *why = outcome.kind == VTCatalogueLocation::Outcome::Conflict
@@ -414,6 +427,18 @@ bool VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info,
         return false;
     m_seenVersions.insert(path, versionOf(path));
     return true;
+}
+
+bool VTTemplateStore::create(QStandardItemModel* model, const TemplateInfo& info, const QString& locator,
+                             QString* error)
+{
+    VTCatalogueLocation* location = locationOf(locator);
+    if (!location || location == m_ownFolder)
+        return write(model, info, locator, error);
+    const VTCatalogueLocation::Outcome outcome = storeEntry(model, info, locator, QByteArray());
+    if (outcome.kind != VTCatalogueLocation::Outcome::Written && error)
+        *error = outcome.reason;
+    return outcome.kind == VTCatalogueLocation::Outcome::Written;
 }
 
 bool VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,

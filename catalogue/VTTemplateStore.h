@@ -120,9 +120,12 @@ public:
     /// location; false with why set when that location takes no writes.
     bool newTemplate(QString* name, QString* locator, QString* why) const;
     /// Removes the stored entry when its location keeps entries rather than
-    /// the user's files (a database row, if it is still as last read);
+    /// the user's files (a database row, if it still holds expected);
     /// false with why set when it may not or someone changed it.
-    bool removeStored(const QString& locator, QString* why);
+    bool removeStored(const QString& locator, const QByteArray& expected, QString* why);
+    /// What a removal of the entry expects it to hold: the version last
+    /// read or written here, else the current one.
+    QByteArray removalVersion(const QString& locator) const;
     /// Text of an entry for the menu: its name, followed by where it comes
     /// from when another location lists a template of the same name.
     QString entryText(int entry) const;
@@ -138,6 +141,10 @@ public:
     /// Writes a tree to a template file, whether listed or not, or to its
     /// entry in its location.
     bool write(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error = nullptr);
+    /// Writes a new entry: in a further location only when none of that
+    /// locator exists yet, never over one.
+    bool create(QStandardItemModel* model, const TemplateInfo& info, const QString& locator,
+                QString* error = nullptr);
     /// Writes an edited template opened as openedVersion and brings the
     /// catalogue up to date: the file's header, and when it is the open
     /// template, its views (through checkedTemplateSaved) and its name. A
@@ -171,7 +178,9 @@ private:
     void followLocation(VTCatalogueLocation* location);
     void followCheckedFile();
     void watchCheckedFile();
-    void removeEntry(int entry);
+    /// Returns whether the entry was the checked one; tellChecked: whether
+    /// checkedTemplateChanged says so now.
+    bool removeEntry(int entry, bool tellChecked = true);
     void listFound(VTCatalogueLocation* location, const QList<VTCatalogueLocation::Found>& found);
     VTCatalogueLocation::Outcome storeEntry(QStandardItemModel* model, const TemplateInfo& info,
                                             const QString& locator, const QByteArray& expected);

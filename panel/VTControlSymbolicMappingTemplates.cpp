@@ -123,7 +123,7 @@ void VTControlSymbolicMapping::onNewTemplate()
     TemplateInfo info;
     info.name = name;
     QString error;
-    if (!m_store->write(&draft, info, path, &error)) {
+    if (!m_store->create(&draft, info, path, &error)) {
         qCWarning(vtcsmLog).noquote() << QStringLiteral("New template not saved to %1: %2").arg(logPath(path), error);
         emit failed(Failure::NewTemplateNotSaved, name, path, error);
         QMessageBox box(QMessageBox::Warning, tr("New template"),
@@ -160,8 +160,10 @@ void VTControlSymbolicMapping::onImportTemplate()
         return;
     }
 
+    // Only the own folder lists the user's file where it lies; a team's
+    // folder or catalogue takes a copy, for every colleague.
     VTCatalogueLocation* receiver = m_store->receiver();
-    if (!receiver->holdsFiles()) {
+    if (receiver != m_store->locations().first()) {
         importInto(receiver, path);
         return;
     }
@@ -177,8 +179,10 @@ void VTControlSymbolicMapping::onImportTemplate()
     m_store->add(m_store->freeName(info.name), path, info);
 }
 
-// A catalogue that keeps no files takes a copy of the template, written as
-// the template format writes it; the tree shows it only once it is stored.
+// A further location takes a copy of the template, written as the template
+// format writes it; the tree shows it only once it is stored. A folder's
+// copy is named after the file (a template's name may hold a path), never
+// over a file already there.
 void VTControlSymbolicMapping::importInto(VTCatalogueLocation* receiver, const QString& file)
 {
     const QString readOnly = receiver->whyReadOnly();
@@ -193,9 +197,10 @@ void VTControlSymbolicMapping::importInto(VTCatalogueLocation* receiver, const Q
         return;
     }
     const QString name = m_store->freeName(info.name);
-    const QString locator = receiver->newLocator(name);
+    const QString entry = receiver->holdsFiles() ? QFileInfo(file).completeBaseName() : name;
+    const QString locator = receiver->newLocator(receiver->freeEntryName(entry));
     QString problem;
-    if (!m_store->write(&draft, info, locator, &problem)) {
+    if (!m_store->create(&draft, info, locator, &problem)) {
         showRefusal(tr("Import template"), problem);
         return;
     }
@@ -228,13 +233,18 @@ void VTControlSymbolicMapping::onDeleteTemplate()
     VTCatalogueLocation* location = m_store->locationOf(locator);
     if (location && location->removesEntries() && showRefusal(tr("Delete template"), location->whyReadOnly()))
         return;
+    // The user agrees to delete what was shown before the question; a
+    // colleague's save followed while it is open must not go with it.
+    const QByteArray shown = m_store->removalVersion(locator);
     if (!confirmDeletion(this, tr("Delete template"),
                          tr("The template cannot be restored after deletion.") + QLatin1Char('\n')
                              + tr("Are you sure to delete it?"),
                          tr("Delete"), tr("Cancel")))
         return;
+    if (m_store->checkedPath() != locator)
+        return;
     QString refused;
-    if (!m_store->removeStored(locator, &refused)) {
+    if (!m_store->removeStored(locator, shown, &refused)) {
         showRefusal(tr("Delete template"), refused);
         return;
     }

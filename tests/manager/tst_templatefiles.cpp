@@ -48,14 +48,6 @@ QByteArray contentOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList topLevelTexts(const QStandardItemModel* model)
-{
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->item(row)->text();
-    return texts;
-}
-
 // Answers the modal widgets that appear one after another, one step each, in
 // order; a widget already answered is never answered twice.
 class ModalScript

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -26,31 +28,6 @@ QByteArray templateXml(const QByteArray& name, const QByteArray& feature)
 {
     return "<template name=\"" + name + "\" symbolDb=\"\"><feature code=\"0100_1\" name=\"" + feature
            + "\" type=\"1\"/></template>\n";
-}
-
-QStringList entryTexts(const PanelAccess& panel)
-{
-    QStringList texts;
-    for (const QAction* entry : panel.templateGroup()->actions())
-        texts << entry->text();
-    return texts;
-}
-
-QStringList topLevelTexts(const QStandardItemModel* model)
-{
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->item(row)->text();
-    return texts;
-}
-
-QAction* command(VTControlSymbolicMapping* panel, const QString& text)
-{
-    for (QAction* action : panel->findChild<QToolButton*>("toolButton")->menu()->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -176,6 +153,52 @@ private slots:
         panel->reloadCatalogues();
         QCOMPARE(entryTexts(access), (QStringList{"Alpha", "Beta"}));
         QCOMPARE(topLevelTexts(access.model()), QStringList{"0100_1[house]"});
+    }
+
+    // A team's folder that receives new templates takes a copy of an
+    // imported file, named after it, beside a file of that name it keeps.
+    void anImportIntoATeamFolderWritesACopyThereAndReplacesNothing()
+    {
+        QTemporaryDir shared;
+        QTemporaryDir outside;
+        const QByteArray teams = templateXml("Delta", "street");
+        QSaveFile teamFile(shared.filePath("gamma.xml"));
+        QVERIFY(teamFile.open(QIODevice::WriteOnly));
+        teamFile.write(teams);
+        QVERIFY(teamFile.commit());
+        QSaveFile imported(outside.filePath("gamma.xml"));
+        QVERIFY(imported.open(QIODevice::WriteOnly));
+        imported.write(templateXml("Gamma", "river"));
+        QVERIFY(imported.commit());
+        QSettings settings(m_env->settingsFile(), QSettings::IniFormat);
+        settings.beginWriteArray("symbolicmapping/catalogues");
+        settings.setArrayIndex(0);
+        settings.setValue("kind", "folder");
+        settings.setValue("location", shared.path());
+        settings.setValue("newTemplates", true);
+        settings.endArray();
+        settings.sync();
+        auto panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        panel->show();
+
+        testsupport::ModalHandler dialog([&](QWidget* modal) {
+            auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+            if (!fileDialog)
+                return QTest::keyClick(modal, Qt::Key_Escape);
+            fileDialog->findChild<QLineEdit*>("fileNameEdit")->setText(outside.filePath("gamma.xml"));
+            static_cast<QDialog*>(fileDialog)->accept();
+        });
+        command(panel.get(), "Import")->trigger();
+        QVERIFY(dialog.handled());
+        const PanelAccess access(panel.get());
+        QCOMPARE(access.templateFiles().value("Gamma"), shared.filePath("gamma1.xml"));
+        QCOMPARE(topLevelTexts(access.model()), QStringList{"0100_1[river]"});
+        QFile copy(shared.filePath("gamma1.xml"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll().contains("river"));
+        QFile kept(shared.filePath("gamma.xml"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), teams);
     }
 
 private:

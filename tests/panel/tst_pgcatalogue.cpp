@@ -1,5 +1,6 @@
 // Operators' panels on one template catalogue in PostgreSQL, in a cluster of
 // the test's own (tools/pgcluster.sh); what is stored is read back with psql.
+#include "PgClusterAccess.h"
 #include "ManagerAccess.h"
 #include "PanelAccess.h"
 #include "TestSupport.h"
@@ -19,6 +20,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
@@ -36,54 +40,13 @@ namespace {
 
 const QString Schema = QStringLiteral("team catalogue");
 
-QString clusterPort()
-{
-    QFile file(QDir(qEnvironmentVariable("VT_PGCLUSTER_DIR")).filePath(QStringLiteral("port")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
-}
-
-// psql, the independent reader: unaligned rows, fields split by '|'.
-QStringList psql(const QString& database, const QString& sql)
-{
-    QProcess process;
-    process.start(QStringLiteral("psql"), {"-h", "127.0.0.1", "-p", clusterPort(), "-U", "postgres", "-d", database,
-                                           "-v", "ON_ERROR_STOP=1", "-X", "-q", "-A", "-t", "-c", sql});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning("psql failed on %s: %s", qPrintable(sql), process.readAllStandardError().constData());
-        return {QStringLiteral("<psql failed>")};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+using pgtest::clusterPort;
+using pgtest::psql;
 
 QByteArray templateXml(const QByteArray& name, const QByteArray& feature)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template name=\"" + name
            + "\" symbolDb=\"\"><feature code=\"0100_1\" name=\"" + feature + "\" type=\"1\"/></template>\n";
-}
-
-QStringList entryTexts(const PanelAccess& panel)
-{
-    QStringList texts;
-    for (const QAction* entry : panel.templateGroup()->actions())
-        texts << entry->text();
-    return texts;
-}
-
-QStringList topLevelTexts(const QStandardItemModel* model)
-{
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->item(row)->text();
-    return texts;
-}
-
-QAction* command(VTControlSymbolicMapping* panel, const QString& text)
-{
-    for (QAction* action : panel->findChild<QToolButton*>("toolButton")->menu()->actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
 }
 
 // Answers the message boxes that come one after another, each by the button
@@ -191,9 +154,9 @@ private slots:
         command(m_a.get(), "New")->trigger();
         QTRY_COMPARE(entryTexts(b), (QStringList{"Roads", "new_template1"}));
         QCOMPARE(b.templateGroup()->checkedAction()->text(), QString("Roads"));
-        QCOMPARE(psql(m_database, "select name, template_name, version, saved_by from \"team catalogue\".templates "
+        QCOMPARE(psql(m_database, "select name, template_name, saved_by from \"team catalogue\".templates "
                                   "order by name"),
-                 (QStringList{"new_template1|new_template1|1|postgres", "roads|Roads|2|postgres"}));
+                 (QStringList{"new_template1|new_template1|postgres", "roads|Roads|postgres"}));
         QCOMPARE(psql(m_database, "select version from \"team catalogue\".catalogue_schema"), QStringList{"1"});
     }
 
@@ -206,6 +169,7 @@ private slots:
         VTSymbolicManagerTestAccess(first.get()).onNewRootNode();
         QVERIFY(VTSymbolicManagerTestAccess(first.get()).saveTemplate());
         first.reset();
+        const QStringList firstSaved = psql(m_database, "select version from \"team catalogue\".templates");
 
         VTSymbolicManagerTestAccess access(&second);
         access.onNewRootNode();
@@ -223,7 +187,7 @@ private slots:
         // The edits stay in the dialog, the colleague's save in the catalogue.
         QVERIFY(second.isVisible());
         QCOMPARE(topLevelTexts(access.model()), (QStringList{"0100_1[road]", "0100_2[new_feature]", "0100_3[new_feature]"}));
-        QCOMPARE(psql(m_database, "select version from \"team catalogue\".templates"), QStringList{"2"});
+        QCOMPARE(psql(m_database, "select version from \"team catalogue\".templates"), firstSaved);
         QStandardItemModel stored;
         readTemplateData(&stored, psql(m_database, "select content from \"team catalogue\".templates")
                                       .join('\n').toUtf8(), false, {});
@@ -245,6 +209,51 @@ private slots:
         QCOMPARE(colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
                  VTCatalogueLocation::Outcome::Written);
         QTRY_COMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Roads"});
+    }
+
+    // A panel that still holds the version of a template deleted since must
+    // not save over the one a colleague made anew under its name.
+    void aStaleSaveNeverLandsOnATemplateMadeAnewUnderItsName()
+    {
+        VTPgCatalogue stale("team", connection("postgres"), Schema);
+        VTPgCatalogue colleague("team", connection("postgres"), Schema);
+        QByteArray seen;
+        QVERIFY(!stale.load(m_roads, &seen, nullptr).isEmpty());
+        QCOMPARE(colleague.remove(m_roads, colleague.versionOf(m_roads)).kind, VTCatalogueLocation::Outcome::Written);
+        QCOMPARE(colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
+                 VTCatalogueLocation::Outcome::Written);
+
+        QCOMPARE(stale.store(m_roads, templateXml("Roads", "river"), {"Roads", ""}, seen).kind,
+                 VTCatalogueLocation::Outcome::Conflict);
+        QVERIFY(psql(m_database, "select content from \"team catalogue\".templates").join('\n').contains("lane"));
+    }
+
+    // A colleague's save that reaches the panel while Delete asks is not
+    // what the user agreed to delete.
+    void aSaveFollowedWhileDeleteAsksIsNotDeleted()
+    {
+        openPanels();
+        QCOMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[road]"});
+        VTPgCatalogue colleague("team", connection("postgres"), Schema);
+        bool followed = false;
+        std::unique_ptr<testsupport::ModalHandler> refusal;
+        SeenBox seen;
+        testsupport::ModalHandler question([&](QWidget* modal) {
+            colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, colleague.versionOf(m_roads));
+            followed = QTest::qWaitFor(
+                [&] { return topLevelTexts(PanelAccess(m_a.get()).model()) == QStringList{"0100_1[lane]"}; });
+            refusal = answerMessageBox("Close", &seen);
+            for (QAbstractButton* button : qobject_cast<QMessageBox*>(modal)->buttons()) {
+                if (button->text() == "Delete")
+                    button->click();
+            }
+        });
+        command(m_a.get(), "Delete")->trigger();
+        QVERIFY(question.handled());
+        QVERIFY(followed);
+        QVERIFY(refusal && refusal->handled());
+        QVERIFY2(seen.text.contains("Someone else changed"), qPrintable(seen.text));
+        QCOMPARE(psql(m_database, "select count(*) from \"team catalogue\".templates"), QStringList{"1"});
     }
 
     void aRoleThatMayOnlyReadSeesTheCatalogueAndIsToldWhyItCannotWrite()
@@ -304,8 +313,24 @@ private slots:
         QCOMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Roads", "Roads1"}));
         QCOMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[river]"});
         QTRY_COMPARE(entryTexts(PanelAccess(m_b.get())), (QStringList{"Roads", "Roads1"}));
-        QCOMPARE(psql(m_database, "select name, template_name, version from \"team catalogue\".templates order by name"),
-                 (QStringList{"Roads1|Roads|1", "roads|Roads|1"}));
+        QCOMPARE(psql(m_database, "select name, template_name from \"team catalogue\".templates order by name"),
+                 (QStringList{"Roads1|Roads", "roads|Roads"}));
+    }
+
+    // The row of the open template is named "roads"; a template of that name
+    // imported must take a row of its own, not the open one's.
+    void anImportNeverTakesOverARowWhoseNameItShares()
+    {
+        openPanels();
+        QCOMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[road]"});
+        auto dialog = chooseFile(writeOutside("lowercase.xml", templateXml("roads", "river")));
+        command(m_a.get(), "Import")->trigger();
+        QVERIFY(dialog->handled());
+        QCOMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Roads", "roads"}));
+        QCOMPARE(psql(m_database, "select name, template_name from \"team catalogue\".templates order by name"),
+                 (QStringList{"roads|Roads", "roads1|roads"}));
+        QVERIFY(psql(m_database, "select content from \"team catalogue\".templates where name = 'roads'")
+                    .join('\n').contains("\"road\""));
     }
 
     void aDamagedEntryIsLoggedAndTheRestLoads_data()
@@ -335,6 +360,47 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("catalogue team: team catalogue cannot be reached"));
         m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
         QCOMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Own"});
+
+        // Reached at a reload, its templates join the menu and stay there.
+        settings.setValue("PostgreSQL/connections/team/port", clusterPort());
+        settings.sync();
+        m_a->reloadCatalogues();
+        QCOMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Own", "Roads"}));
+    }
+
+    // A schema name that Qt's driver would send unquoted must never run as
+    // SQL; the catalogue is still read, only not followed.
+    void aHostileSchemaNameIsNotListenedToAndRunsNothing()
+    {
+        QCOMPARE(psql(m_database, "create table t (id integer)"), QStringList());
+        const QString hostile = QStringLiteral("x; DROP TABLE t; --\"");
+        VTPgCatalogue catalogue("team", connection("postgres"), hostile);
+        QCOMPARE(catalogue.store(catalogue.newLocator("roads"), templateXml("Roads", "road"), {"Roads", ""},
+                                 QByteArray())
+                     .kind,
+                 VTCatalogueLocation::Outcome::Written);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not followed live"));
+        catalogue.watch();
+        const auto listed = catalogue.scan();
+        QVERIFY(listed);
+        QCOMPARE(listed->size(), 1);
+        QCOMPARE(psql(m_database, "select to_regclass('public.t') is not null"), QStringList{"t"});
+    }
+
+    // Read on the GUI thread, a catalogue must not wait for ever on a lock
+    // or a slow server; settings that name their own bounds keep them.
+    void aConnectionBoundsItsStatementsUnlessItsSettingsSayOtherwise()
+    {
+        {
+            VTPgCatalogue catalogue("team", connection("postgres"), Schema);
+            QVERIFY2(catalogue.connected(), qPrintable(catalogue.connectError()));
+            QCOMPARE(settingsOfNewestCatalogue(), QStringList({"30s", "10s"}));
+        }
+        QMap<QString, QString> own = connection("postgres");
+        own.insert("options", "-c statement_timeout=1min");
+        VTPgCatalogue catalogue("team", own, Schema);
+        QVERIFY2(catalogue.connected(), qPrintable(catalogue.connectError()));
+        QCOMPARE(settingsOfNewestCatalogue(), QStringList({"1min", "0"}));
     }
 
     // Style libraries beside the templates: listed without their content,
@@ -359,16 +425,33 @@ private slots:
         QCOMPARE(colleague.styleLibrary("Topographic", &version), style);
         QCOMPARE(version, listed->at(0).version);
 
-        QCOMPARE(maintainer.saveStyleLibrary("Topographic", style + "<!-- 2 -->", version).kind,
-                 VTCatalogueLocation::Outcome::Written);
+        const VTCatalogueLocation::Outcome second =
+            maintainer.saveStyleLibrary("Topographic", style + "<!-- 2 -->", version);
+        QCOMPARE(second.kind, VTCatalogueLocation::Outcome::Written);
         const VTCatalogueLocation::Outcome stale = colleague.saveStyleLibrary("Topographic", style, version);
         QCOMPARE(stale.kind, VTCatalogueLocation::Outcome::Conflict);
         QVERIFY2(stale.reason.contains("by postgres"), qPrintable(stale.reason));
         QCOMPARE(psql(m_database, "select name, version from \"team catalogue\".style_libraries"),
-                 QStringList{"Topographic|2"});
+                 QStringList{"Topographic|" + QString::fromLatin1(second.version)});
     }
 
 private:
+    // statement_timeout and lock_timeout as the newest catalogue's own
+    // connection sees them.
+    static QStringList settingsOfNewestCatalogue()
+    {
+        QString newest;
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            const QString number = name.section('-', -1);
+            if (name.startsWith("vtcsm-catalogue-") && (newest.isEmpty() || number.toInt() > newest.toInt()))
+                newest = number;
+        }
+        QSqlQuery query(QSqlDatabase::database("vtcsm-catalogue-" + newest, false));
+        if (!query.exec("select current_setting('statement_timeout'), current_setting('lock_timeout')")
+            || !query.next())
+            return {query.lastError().text()};
+        return {query.value(0).toString(), query.value(1).toString()};
+    }
     QMap<QString, QString> connection(const QString& role) const
     {
         return {{"host", "127.0.0.1"}, {"port", clusterPort()}, {"dbname", m_database}, {"user", role}};

@@ -47,14 +47,6 @@ QStringList menuTexts(QMenu* menu)
     return texts;
 }
 
-QStringList topLevelTexts(QStandardItemModel* model)
-{
-    QStringList texts;
-    for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->item(row)->text();
-    return texts;
-}
-
 /// Picks `path` in the next file dialog as a person would, typing it into
 /// the file name line, then runs `then` (to answer what comes next).
 std::unique_ptr<ModalHandler> chooseFile(const QString& path, QString* startDir = nullptr,

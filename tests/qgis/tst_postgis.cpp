@@ -3,6 +3,7 @@
 // The database is a throwaway cluster that CTest starts (tools/pgcluster.sh);
 // results are read back with psql.
 
+#include "PgClusterAccess.h"
 #include "PanelDriver.h"
 #include "QgisHostFixture.h"
 
@@ -31,24 +32,8 @@ using namespace hosttest;
 
 namespace {
 
-QString clusterPort()
-{
-    QFile file(QDir(qEnvironmentVariable("VT_PGCLUSTER_DIR")).filePath(QStringLiteral("port")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
-}
-
-// psql, the independent reader: unaligned rows, fields split by '|'.
-QStringList psql(const QString& database, const QString& sql)
-{
-    QProcess process;
-    process.start(QStringLiteral("psql"), {"-h", "127.0.0.1", "-p", clusterPort(), "-U", "postgres", "-d", database,
-                                           "-v", "ON_ERROR_STOP=1", "-X", "-q", "-A", "-t", "-c", sql});
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning("psql failed on %s: %s", qPrintable(sql), process.readAllStandardError().constData());
-        return {QStringLiteral("<psql failed>")};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+using pgtest::clusterPort;
+using pgtest::psql;
 
 // "schema.table" as the database spells it, geometry type (Point,
 // MultiPoint, …); columns code and name, made the usual unquoted way.

@@ -5,6 +5,7 @@
 // throwaway cluster that CTest starts (tools/pgcluster.sh), where the
 // catalogue's role must give its password.
 
+#include "PgClusterAccess.h"
 #include "QgisSandbox.h"
 
 #include "VTApplication.h"
@@ -67,18 +68,9 @@ QStringList described(const QMap<QString, QString>& keywords)
     return lines;
 }
 
-QString clusterFile(const char* name)
-{
-    QFile file(QDir(qEnvironmentVariable("VT_PGCLUSTER_DIR")).filePath(QLatin1String(name)));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).trimmed() : QString();
-}
+QString clusterFile(const char* name) { return pgtest::clusterFile(QLatin1String(name)); }
 
-bool psql(const QString& sql)
-{
-    return QProcess::execute(QStringLiteral("psql"), {"-h", "127.0.0.1", "-p", clusterFile("port"), "-U", "postgres",
-                                                      "-qX", "-v", "ON_ERROR_STOP=1", "-c", sql})
-           == 0;
-}
+bool psql(const QString& sql) { return pgtest::psqlRan(sql); }
 
 // The catalogue's role must give its password; everyone else keeps the
 // cluster's trust.

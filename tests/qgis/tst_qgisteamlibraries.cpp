@@ -2,6 +2,7 @@
 // lends them to the host's style system by name, QGIS reads one when a
 // palette first needs it, and a colleague's change reaches an open palette.
 
+#include "PgClusterAccess.h"
 #include "QgisHostFixture.h"
 
 #include "VTControlSymbolicMapping.h"
@@ -15,7 +16,6 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QScrollArea>
 #include <QSettings>
 #include <QTest>
@@ -30,18 +30,9 @@ namespace {
 
 const char* const Schema = "team_libraries";
 
-QString clusterPort()
-{
-    QFile file(QDir(qEnvironmentVariable("VT_PGCLUSTER_DIR")).filePath(QStringLiteral("port")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
-}
+using pgtest::clusterPort;
 
-bool psql(const QString& sql)
-{
-    return QProcess::execute(QStringLiteral("psql"), {"-h", "127.0.0.1", "-p", clusterPort(), "-U", "postgres",
-                                                      "-qX", "-v", "ON_ERROR_STOP=1", "-c", sql})
-           == 0;
-}
+bool psql(const QString& sql) { return pgtest::psqlRan(sql); }
 
 QString quoted(const QByteArray& text) { return QLatin1Char('\'') + QString::fromUtf8(text) + QLatin1Char('\''); }
 

@@ -44,3 +44,31 @@ struct PanelAccess
     const QString& findKeyword() const { return finder()->findKeyword(); }
     int findPos() const { return finder()->findPos(); }
 };
+
+/// The texts of a panel's template entries, in menu order.
+inline QStringList entryTexts(const PanelAccess& panel)
+{
+    QStringList texts;
+    for (const QAction* entry : panel.templateGroup()->actions())
+        texts << entry->text();
+    return texts;
+}
+
+/// The texts of a tree's top-level items.
+inline QStringList topLevelTexts(const QStandardItemModel* model)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->item(row)->text();
+    return texts;
+}
+
+/// The template menu's command of that text (Import, New, …), or null.
+inline QAction* command(VTControlSymbolicMapping* panel, const QString& text)
+{
+    for (QAction* action : PanelAccess(panel).templateMenu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
