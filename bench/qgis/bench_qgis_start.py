@@ -189,15 +189,16 @@ class Cluster:
         with open(os.path.join(self.dir, "cluster")) as f:
             log = os.path.join(f.read().strip(), "log")
         fetched = {"templates": 0, "style_libraries": 0}
+        # A query of one row's content, by name; Qt's driver prepares in
+        # SQL, so every execution is logged with the prepared text as its
+        # detail (and the PREPARE once more, which is not counted).
+        document = re.compile(r"(DETAIL:  prepare: PREPARE \S+ AS |statement: )SELECT .*\bcontent\b.* FROM \S+\."
+                              r"(templates|style_libraries) WHERE name\b")
         with open(log, errors="replace") as f:
             for line in f:
-                # Qt's driver prepares in SQL: every execution is logged with
-                # the prepared text as its detail, the PREPARE once more.
-                if "SELECT content," not in line or ("DETAIL:" not in line and "statement: SELECT" not in line):
-                    continue
-                for table in fetched:
-                    if "." + table + " " in line:
-                        fetched[table] += 1
+                match = document.search(line)
+                if match:
+                    fetched[match.group(2)] += 1
         return fetched
 
     def count(self, table):
