@@ -3,10 +3,12 @@
 // GeoPackage and on a PostGIS table of the same points; the repeated
 // activation, which must not read the layer; the host's start with a large
 // style library and the first palette of a group whose symbols live in it;
-// then QGIS's own start with and without the plug-in (bench_qgis_start.py).
+// then QGIS's own start with and without the plug-in (bench_qgis_start.py),
+// with --pg-catalogue also with a team's catalogue of templates and the
+// library in PostgreSQL.
 //
 //   bench_first_activation_qgis [--features N] [--symbols N] [--runs N] [--starts N]
-//                               [--cache DIR] [--no-postgis] [--no-start]
+//                               [--cache DIR] [--no-postgis] [--no-start] [--pg-catalogue]
 //
 // Run with QT_QPA_PLATFORM=offscreen where there is no display. The PostGIS
 // table lives in a throwaway cluster on loopback (tools/pgcluster.sh), made
@@ -59,6 +61,7 @@ struct Options
     QDir cache;
     bool postgis = true;
     bool start = true;
+    bool pgCatalogue = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -410,7 +413,10 @@ Options optionsOf(const QCoreApplication& app)
                                    QStringLiteral("dir"), QDir(app.applicationDirPath()).filePath("gpkg-cache"));
     const QCommandLineOption noPostgis(QStringLiteral("no-postgis"), QStringLiteral("Leave PostGIS out."));
     const QCommandLineOption noStart(QStringLiteral("no-start"), QStringLiteral("Leave QGIS's own start out."));
-    parser.addOptions({features, symbols, runs, starts, cache, noPostgis, noStart});
+    const QCommandLineOption pgCatalogue(QStringLiteral("pg-catalogue"),
+                                         QStringLiteral("Also start QGIS with 200 templates and the library in a "
+                                                        "PostgreSQL catalogue."));
+    parser.addOptions({features, symbols, runs, starts, cache, noPostgis, noStart, pgCatalogue});
     parser.process(app);
     Options options;
     options.features = qMax(1, parser.value(features).toInt());
@@ -420,6 +426,7 @@ Options optionsOf(const QCoreApplication& app)
     options.cache = QDir(parser.value(cache));
     options.postgis = !parser.isSet(noPostgis);
     options.start = !parser.isSet(noStart);
+    options.pgCatalogue = parser.isSet(pgCatalogue);
     return options;
 }
 
@@ -467,12 +474,15 @@ bool measureQgisStart(const Options& options)
     if (!benchdata::writeStyleLibrary(library, options.symbols))
         return false;
     std::fflush(stdout);
-    const int status = QProcess::execute(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral(VT_SOURCE_DIR "/bench/qgis/bench_qgis_start.py"), QStringLiteral("--plugin-path"),
-         QStringLiteral(VT_PLUGIN_DIR), QStringLiteral("--library"), library, QStringLiteral("--starts"),
-         QString::number(options.starts), QStringLiteral("--work"), QDir(work.path()).filePath(QStringLiteral("qgis"))});
-    return status == 0;
+    QStringList arguments{QStringLiteral(VT_SOURCE_DIR "/bench/qgis/bench_qgis_start.py"),
+                          QStringLiteral("--plugin-path"), QStringLiteral(VT_PLUGIN_DIR),
+                          QStringLiteral("--library"), library,
+                          QStringLiteral("--symbols"), QString::number(options.symbols),
+                          QStringLiteral("--starts"), QString::number(options.starts),
+                          QStringLiteral("--work"), QDir(work.path()).filePath(QStringLiteral("qgis"))};
+    if (options.pgCatalogue)
+        arguments << QStringLiteral("--pg-catalogue");
+    return QProcess::execute(QStringLiteral("/usr/bin/python3"), arguments) == 0;
 }
 
 int run(const Options& options)
