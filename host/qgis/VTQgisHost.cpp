@@ -1,5 +1,6 @@
 #include "VTQgisHost.h"
 
+#include "VTApplication.h"
 #include "VTMapInfoProvider.h"
 #include "VTQgisCaptureTool.h"
 #include "VTQgisMapCanvas.h"
@@ -143,8 +144,7 @@ VTQgisStyleFolder* VTQgisHost::styleLibraries() const { return d->styleFolder.ge
 
 void VTQgisHost::addStyleLibrary(const QString& name, StyleLibraryLoader loader, const QString& source)
 {
-    GXStyleSystem::instance.AddStyleDB(
-        GXQgisStyleDB::fromLoader(GXString(name), source.isEmpty() ? name : source, std::move(loader)).get());
+    GXStyleSystem::instance.AddStyleDB(VTApplication::styleLibraryFromLoader(name, std::move(loader), source).get());
 }
 
 QString VTQgisHost::templateFolder() { return profileFolder(QStringLiteral("template")); }
