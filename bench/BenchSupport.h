@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -98,4 +100,14 @@ inline std::vector<MedianTimes> medianTimesInTurns(int rounds, const std::vector
     for (std::vector<MedianTimes>& each : times)
         medians.push_back(mediansOf(std::move(each)));
     return medians;
+}
+
+/// A template named T<number> with that many classes under no group, as the
+/// catalogue benchmarks list them.
+inline QByteArray benchTemplateXml(int number, int classes)
+{
+    QByteArray xml = "<template name=\"T" + QByteArray::number(number) + "\" symbolDb=\"Lib\">\n";
+    for (int i = 0; i < classes; ++i)
+        xml += "  <feature code=\"0100_" + QByteArray::number(i) + "\" name=\"c\" type=\"1\"/>\n";
+    return xml + "</template>\n";
 }

@@ -17,14 +17,6 @@
 
 namespace {
 
-QByteArray templateXml(int number, int classes)
-{
-    QByteArray xml = "<template name=\"T" + QByteArray::number(number) + "\" symbolDb=\"Lib\">\n";
-    for (int i = 0; i < classes; ++i)
-        xml += "  <feature code=\"0100_" + QByteArray::number(i) + "\" name=\"c\" type=\"1\"/>\n";
-    return xml + "</template>\n";
-}
-
 void writeFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
@@ -40,7 +32,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const int templates = 200;
     for (int i = 0; i < templates; ++i)
-        writeFile(dir.filePath(QStringLiteral("t%1.xml").arg(i)), templateXml(i, 50));
+        writeFile(dir.filePath(QStringLiteral("t%1.xml").arg(i)), benchTemplateXml(i, 50));
 
     // The stores outlive the timing: closing a watch costs the kernel a
     // grace period, which belongs to the end of a session, not its start.
@@ -62,7 +54,7 @@ int main(int argc, char** argv)
     follower.watch();
     QElapsedTimer seen;
     seen.start();
-    writeFile(dir.filePath(QStringLiteral("new.xml")), templateXml(templates, 50));
+    writeFile(dir.filePath(QStringLiteral("new.xml")), benchTemplateXml(templates, 50));
     while (follower.entries().size() == templates && seen.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     std::printf("a new template is listed by a following store after %lld ms (the store waits 100 ms for a burst)\n",

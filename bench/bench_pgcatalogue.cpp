@@ -17,14 +17,6 @@
 
 namespace {
 
-QByteArray templateXml(int number, int classes)
-{
-    QByteArray xml = "<template name=\"T" + QByteArray::number(number) + "\" symbolDb=\"Lib\">\n";
-    for (int i = 0; i < classes; ++i)
-        xml += "  <feature code=\"0100_" + QByteArray::number(i) + "\" name=\"c\" type=\"1\"/>\n";
-    return xml + "</template>\n";
-}
-
 QString cluster(const QString& command, const QString& dir)
 {
     QProcess process;
@@ -51,7 +43,7 @@ int main(int argc, char** argv)
         VTPgCatalogue writer(QStringLiteral("bench"), options, QString());
         for (int i = 0; i < templates; ++i) {
             const QString name = QStringLiteral("t%1").arg(i);
-            writer.store(writer.newLocator(name), templateXml(i, 50), {QStringLiteral("T%1").arg(i), "Lib"}, {});
+            writer.store(writer.newLocator(name), benchTemplateXml(i, 50), {QStringLiteral("T%1").arg(i), "Lib"}, {});
         }
     }
     const QTemporaryDir ownFolder;
@@ -69,7 +61,7 @@ int main(int argc, char** argv)
     QObject::connect(&follower, &VTCatalogueLocation::changed, [&] { heard = true; });
     QElapsedTimer seen;
     seen.start();
-    writer.store(writer.newLocator(QStringLiteral("new")), templateXml(templates, 50), {"New", "Lib"}, {});
+    writer.store(writer.newLocator(QStringLiteral("new")), benchTemplateXml(templates, 50), {"New", "Lib"}, {});
     while (!heard && seen.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     std::printf("a save is heard by another connection after %lld ms\n", static_cast<long long>(seen.elapsed()));
