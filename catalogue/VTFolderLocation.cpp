@@ -1,5 +1,7 @@
 #include "VTFolderLocation.h"
 
+#include "VTNumbering.h"
+
 #include "VTRegularFile.h"
 
 #include <QCryptographicHash>
@@ -121,10 +123,9 @@ QString VTFolderLocation::newTemplateName() { return m_folder.newTemplateName();
 
 QString VTFolderLocation::freeEntryName(const QString& wanted)
 {
-    QString free = wanted;
-    for (int suffix = 1; QFileInfo::exists(newLocator(free)) || QFileInfo(newLocator(free)).isSymLink(); ++suffix)
-        free = wanted + QString::number(suffix);
-    return free;
+    return firstFreeName(wanted, [this](const QString& free) {
+        return QFileInfo::exists(newLocator(free)) || QFileInfo(newLocator(free)).isSymLink();
+    });
 }
 
 QString VTFolderLocation::newLocator(const QString& name) const { return m_folder.filePath(name); }

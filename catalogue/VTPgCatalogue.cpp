@@ -493,10 +493,7 @@ QString VTPgCatalogue::newTemplateName() { return nextNumberedName(QStringLitera
 QString VTPgCatalogue::freeEntryName(const QString& wanted)
 {
     const QStringList names = entryNames();
-    QString free = wanted;
-    for (int suffix = 1; names.contains(free); ++suffix)
-        free = wanted + QString::number(suffix);
-    return free;
+    return firstFreeName(wanted, [&names](const QString& free) { return names.contains(free); });
 }
 
 void VTPgCatalogue::watch()

@@ -1,5 +1,7 @@
 #include "VTTemplateStore.h"
 
+#include "VTNumbering.h"
+
 #include "VTFolderLocation.h"
 #include "VTTemplateXml.h"
 
@@ -19,12 +21,10 @@ VTTemplateStore::~VTTemplateStore() = default;
 
 const VTTemplateFolder& VTTemplateStore::folder() const { return m_ownFolder->folder(); }
 
-void VTTemplateStore::addLocation(VTCatalogueLocation* location, bool receivesNew)
+void VTTemplateStore::addLocation(VTCatalogueLocation* location)
 {
     location->setParent(this);
     m_locations.append(location);
-    if (receivesNew)
-        m_receiver = location;
     if (m_watching) {
         startFollowing(location);
         followLocation(location);
@@ -65,19 +65,13 @@ VTCatalogueLocation* VTTemplateStore::receiver() const { return m_receiver ? m_r
 
 void VTTemplateStore::scan()
 {
-    // The own folder as always: a later file takes the name of an earlier one.
-    const std::optional<QList<VTCatalogueLocation::Found>> own = m_ownFolder->scan();
-    for (const VTCatalogueLocation::Found& file : own.value_or(QList<VTCatalogueLocation::Found>())) {
-        m_templateFiles.insert(file.header.name, file.locator);
-        m_templateInfos.insert(file.locator, file.header);
-    }
-    // A colleague's template never hides one of the own folder's.
+    // The own folder comes first and as always: a later file takes the name
+    // of an earlier one; a colleague's template never hides one of its own.
     for (VTCatalogueLocation* location : qAsConst(m_locations)) {
-        if (location == m_ownFolder)
-            continue;
         const std::optional<QList<VTCatalogueLocation::Found>> found = location->scan();
         for (const VTCatalogueLocation::Found& entry : found.value_or(QList<VTCatalogueLocation::Found>())) {
-            m_templateFiles.insert(freeName(entry.header.name), entry.locator);
+            const QString name = location == m_ownFolder ? entry.header.name : freeName(entry.header.name);
+            m_templateFiles.insert(name, entry.locator);
             m_templateInfos.insert(entry.locator, entry.header);
         }
     }
@@ -273,10 +267,7 @@ bool VTTemplateStore::listsFile(const QString& path) const
 
 QString VTTemplateStore::freeName(const QString& name) const
 {
-    QString free = name;
-    for (int suffix = 1; m_templateFiles.contains(free); ++suffix)
-        free = name + QString::number(suffix);
-    return free;
+    return firstFreeName(name, [this](const QString& free) { return m_templateFiles.contains(free); });
 }
 
 QByteArray VTTemplateStore::versionOf(const QString& path) { return VTFolderLocation::fileVersion(path); }

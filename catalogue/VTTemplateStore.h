@@ -37,9 +37,8 @@ public:
     ~VTTemplateStore() override;
 
     /// Takes a further location after the own folder and those added
-    /// before; receivesNew makes it the one New and Import write to.
-    /// Before scan(), or followed by a look at it when watching.
-    void addLocation(VTCatalogueLocation* location, bool receivesNew = false);
+    /// before. Before scan(), or followed by a look at it when watching.
+    void addLocation(VTCatalogueLocation* location);
     /// Takes a further location and its entries out; the checked entry
     /// moves as at a removal when it was among them.
     void removeLocation(VTCatalogueLocation* location);

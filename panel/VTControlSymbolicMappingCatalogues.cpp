@@ -14,12 +14,17 @@
 
 namespace {
 
+QString folderKey(const QString& path)
+{
+    return QStringLiteral("folder:") + QDir::cleanPath(QDir(path).absolutePath());
+}
+
 // What tells one configured location from another, so that a reload keeps
 // the locations that stay (and their entries) as they are.
 QString keyOf(const VTCatalogueSource& source)
 {
     if (source.kind == VTCatalogueSource::Folder)
-        return QStringLiteral("folder:") + QDir::cleanPath(QDir(source.location).absolutePath());
+        return folderKey(source.location);
     const QString schema = source.schema.isEmpty() ? VTPgCatalogue::defaultSchema() : source.schema;
     return VTPgCatalogue::locatorPrefix() + source.location + QLatin1Char('/') + schema;
 }
@@ -27,7 +32,7 @@ QString keyOf(const VTCatalogueSource& source)
 QString keyOf(const VTCatalogueLocation* location)
 {
     if (const auto* folder = qobject_cast<const VTFolderLocation*>(location))
-        return QStringLiteral("folder:") + QDir::cleanPath(QDir(folder->folder().path()).absolutePath());
+        return folderKey(folder->folder().path());
     const auto* database = qobject_cast<const VTPgCatalogue*>(location);
     // One that could not connect is made anew at each reload, which is the
     // user's way to try again.
@@ -62,8 +67,7 @@ VTCatalogueLocation* makeLocation(const VTCatalogueSource& source)
 // catalogues follow it in the order the user gave them.
 void VTControlSymbolicMapping::addHostCatalogues()
 {
-    const QString own = QStringLiteral("folder:")
-        + QDir::cleanPath(QDir(VTApplication::symbolicMappingTemplateFolder()).absolutePath());
+    const QString own = folderKey(VTApplication::symbolicMappingTemplateFolder());
     QMultiMap<QString, VTCatalogueLocation*> present;
     for (VTCatalogueLocation* location : m_store->locations())
         present.insert(keyOf(location), location);

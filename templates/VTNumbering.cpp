@@ -21,3 +21,11 @@ QString nextNumberedName(const QString& prefix, const QStringList& names)
 {
     return prefix + QString::number(nextNumber(prefix, names));
 }
+
+QString firstFreeName(const QString& wanted, const std::function<bool(const QString&)>& taken)
+{
+    QString free = wanted;
+    for (int suffix = 1; taken(free); ++suffix)
+        free = wanted + QString::number(suffix);
+    return free;
+}
