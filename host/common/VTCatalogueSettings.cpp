@@ -73,3 +73,20 @@ QList<VTCatalogueSource> VTCatalogueSettings::read(QSettings& settings)
     settings.endArray();
     return sources;
 }
+
+void VTCatalogueSettings::write(QSettings& settings, const QList<VTCatalogueSource>& sources)
+{
+    settings.remove(arrayKey());
+    settings.beginWriteArray(arrayKey(), sources.size());
+    for (int i = 0; i < sources.size(); ++i) {
+        const VTCatalogueSource& source = sources.at(i);
+        settings.setArrayIndex(i);
+        const bool postgres = source.kind == VTCatalogueSource::PostgreSQL;
+        settings.setValue(QStringLiteral("kind"), postgres ? QStringLiteral("postgresql") : QStringLiteral("folder"));
+        settings.setValue(QStringLiteral("location"), source.location);
+        if (postgres)
+            settings.setValue(QStringLiteral("schema"), source.schema.isEmpty() ? defaultSchema() : source.schema);
+        settings.setValue(QStringLiteral("newTemplates"), source.receivesNewTemplates);
+    }
+    settings.endArray();
+}

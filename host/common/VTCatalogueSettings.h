@@ -16,4 +16,6 @@ QString defaultSchema();
 /// without a schema gets defaultSchema(), and only the first that says so
 /// receives new templates.
 QList<VTCatalogueSource> read(QSettings& settings);
+/// Replaces the settings' array by the catalogues, in their order.
+void write(QSettings& settings, const QList<VTCatalogueSource>& sources);
 } // namespace VTCatalogueSettings

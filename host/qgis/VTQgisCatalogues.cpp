@@ -118,19 +118,7 @@ QList<VTCatalogueSource> VTQgisCatalogues::read()
 void VTQgisCatalogues::write(const QList<VTCatalogueSource>& sources)
 {
     QSettings user;
-    user.remove(VTCatalogueSettings::arrayKey());
-    user.beginWriteArray(VTCatalogueSettings::arrayKey(), sources.size());
-    for (int i = 0; i < sources.size(); ++i) {
-        const VTCatalogueSource& source = sources.at(i);
-        user.setArrayIndex(i);
-        const bool postgres = source.kind == VTCatalogueSource::PostgreSQL;
-        user.setValue(QStringLiteral("kind"), postgres ? QStringLiteral("postgresql") : QStringLiteral("folder"));
-        user.setValue(QStringLiteral("location"), source.location);
-        if (postgres)
-            user.setValue(QStringLiteral("schema"), source.schema.isEmpty() ? defaultSchema() : source.schema);
-        user.setValue(QStringLiteral("newTemplates"), source.receivesNewTemplates);
-    }
-    user.endArray();
+    VTCatalogueSettings::write(user, sources);
     user.sync();
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "VTApplication.h"
 #include "VTHostExport.h"
 
-#include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QgisInterface;
@@ -73,7 +72,7 @@ public:
 
     /// Gives the bytes of a QGIS style XML document, or sets the error
     /// (never empty then) when they cannot be had.
-    using StyleLibraryLoader = std::function<QByteArray(QString* error)>;
+    using StyleLibraryLoader = VTApplication::StyleLibraryLoader;
     /// Adds a style library named name whose document is kept elsewhere
     /// (in a database, say). The loader is called when the library is
     /// first asked for anything; its bytes then pass the same check as a
