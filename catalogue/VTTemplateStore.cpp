@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QHash>
+#include <QSet>
 #include <QFileInfo>
 
 VTTemplateStore::VTTemplateStore(const QString& folder, const QMap<int, QIcon>& geometryIcons, QObject* parent)
@@ -345,20 +347,26 @@ bool VTTemplateStore::removeStored(const QString& locator, const QByteArray& exp
     return false;
 }
 
-QString VTTemplateStore::entryText(int entry) const
+// One pass over the catalogue: which locations hold a template of each
+// header name; an entry whose name another location holds too says where it
+// comes from.
+QStringList VTTemplateStore::entryTexts() const
 {
-    const QString name = m_entries.value(entry);
     if (m_locations.size() == 1)
-        return name;
-    const QString locator = pathOf(name);
-    const QString header = m_templateInfos.value(locator).name;
-    const VTCatalogueLocation* location = locationOf(locator);
-    for (auto other = m_templateInfos.cbegin(); location && other != m_templateInfos.cend(); ++other) {
-        const VTCatalogueLocation* otherLocation = locationOf(other.key());
-        if (other.value().name == header && otherLocation && otherLocation != location)
-            return QStringLiteral("%1 \u2014 %2").arg(name, location->label());
+        return m_entries;
+    QHash<QString, QSet<const VTCatalogueLocation*>> holders;
+    for (auto info = m_templateInfos.cbegin(); info != m_templateInfos.cend(); ++info) {
+        if (const VTCatalogueLocation* location = locationOf(info.key()))
+            holders[info.value().name].insert(location);
     }
-    return name;
+    QStringList texts;
+    for (const QString& name : m_entries) {
+        const QString locator = pathOf(name);
+        const VTCatalogueLocation* location = locationOf(locator);
+        const bool collides = location && holders.value(m_templateInfos.value(locator).name).size() > 1;
+        texts << (collides ? QStringLiteral("%1 \u2014 %2").arg(name, location->label()) : name);
+    }
+    return texts;
 }
 
 TemplateInfo VTTemplateStore::read(QStandardItemModel* model, const QString& path, bool checkable,

@@ -125,9 +125,10 @@ public:
     /// What a removal of the entry expects it to hold: the version last
     /// read or written here, else the current one.
     QByteArray removalVersion(const QString& locator) const;
-    /// Text of an entry for the menu: its name, followed by where it comes
-    /// from when another location lists a template of the same name.
-    QString entryText(int entry) const;
+    /// The entries' texts for the menu, in their order: each name, followed
+    /// by where it comes from when another location lists a template of the
+    /// same name.
+    QStringList entryTexts() const;
 
     /// Reads a template (a file, or an entry of a location) into a tree;
     /// error, when not null, receives why it gave no usable header; version, when not null, what the file

@@ -114,6 +114,7 @@ void VTTemplateMenu::onEntryRenamed(int entry, const QString& name)
 // which entries collide changes with every entry that comes or goes.
 void VTTemplateMenu::showOrigins()
 {
+    const QStringList texts = m_store->entryTexts();
     for (int entry = 0; entry < m_entries.size(); ++entry)
-        m_entries.at(entry)->setText(m_store->entryText(entry));
+        m_entries.at(entry)->setText(texts.value(entry));
 }
