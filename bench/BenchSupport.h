@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 
 #include <algorithm>
 #include <chrono>
@@ -110,4 +112,17 @@ inline QByteArray benchTemplateXml(int number, int classes)
     for (int i = 0; i < classes; ++i)
         xml += "  <feature code=\"0100_" + QByteArray::number(i) + "\" name=\"c\" type=\"1\"/>\n";
     return xml + "</template>\n";
+}
+
+/// A field of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when unreadable.
+inline qint64 procStatusKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }

@@ -1,5 +1,6 @@
 // What a huge template that sorts first costs a host's start: building the
 // panel, and the first showing that reads the template into its tree.
+#include "BenchSupport.h"
 #include "VTApplication.h"
 #include "VTControlSymbolicMapping.h"
 
@@ -36,18 +37,6 @@ bool writeTemplate(const QString& path, int classes)
     return file.error() == QFileDevice::NoError;
 }
 
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,18 +52,18 @@ int main(int argc, char** argv)
     }
     const double megabytes = QFileInfo(path).size() / 1e6;
 
-    const long before = residentKb();
+    const qint64 before = procStatusKb("VmRSS:");
     QElapsedTimer timer;
     timer.start();
     auto panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
     const double constructMs = timer.nsecsElapsed() / 1e6;
-    const long constructed = residentKb();
+    const qint64 constructed = procStatusKb("VmRSS:");
     timer.restart();
     panel->show();
     QCoreApplication::processEvents();
     const double showMs = timer.nsecsElapsed() / 1e6;
     const int rows = panel->findChild<QStandardItemModel*>(QString(), Qt::FindDirectChildrenOnly)->rowCount();
-    const long shown = residentKb();
+    const qint64 shown = procStatusKb("VmRSS:");
 
     std::printf("template MB  classes  construct ms  first show ms  rows shown  RSS MB before/constructed/shown\n"
                 "%11.1f  %7d  %12.1f  %13.1f  %10d  %.0f/%.0f/%.0f\n",

@@ -5,6 +5,7 @@
 //
 //   bench_templatexml            all sizes (1,000, 10,000 and 100,000 classes)
 //   bench_templatexml --quick    1,000 and 10,000 classes, a smaller folder
+#include "BenchSupport.h"
 #include "VTSymbolicFeature.h"
 #include "VTTemplateXml.h"
 
@@ -307,18 +308,6 @@ std::vector<double> medianMs(int runs, const std::vector<Task>& tasks)
         medians.push_back(series[series.size() / 2]);
     }
     return medians;
-}
-
-qint64 procStatusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
 }
 
 qint64 heapInUseKb()

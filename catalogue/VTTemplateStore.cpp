@@ -8,10 +8,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QSet>
-#include <QFileInfo>
 
 VTTemplateStore::VTTemplateStore(const QString& folder, const QMap<int, QIcon>& geometryIcons, QObject* parent)
     : QObject(parent), m_ownFolder(new VTFolderLocation(folder, this)), m_geometryIcons(geometryIcons)

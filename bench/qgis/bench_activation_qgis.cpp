@@ -25,17 +25,11 @@
 #include <qgsapplication.h>
 #include <qgscategorizedsymbolrenderer.h>
 #include <qgsgeometry.h>
-#include <qgslayertreemapcanvasbridge.h>
 #include <qgsmapcanvas.h>
-#include <qgsmarkersymbol.h>
-#include <qgspoint.h>
 #include <qgsproject.h>
 #include <qgssinglesymbolrenderer.h>
-#include <qgsstyle.h>
-#include <qgsvectorfilewriter.h>
 #include <qgsvectorlayer.h>
 
-#include <QColor>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
