@@ -3,6 +3,7 @@
 #include "TemplateInfo.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -24,20 +25,36 @@ public:
         QString locator;
         TemplateInfo header;
     };
-    /// What a write or removal came to.
+    /// What a load, write or removal came to.
     struct Outcome
     {
         enum Kind
         {
-            Written,
-            Conflict, // someone else changed the entry since it was read
-            Refused,  // the location cannot or may not take it
+            Written,     // done: loaded, written or removed
+            Conflict,    // someone else changed the entry since it was read
+            Refused,     // the location cannot or may not take it
+            Unreachable, // the location did not answer in time, or cannot be reached now
         };
         Kind kind = Refused;
-        /// Written: the entry's new version.
+        /// Written: the entry's version (new after a write, as loaded after
+        /// a load); Conflict: the version someone else left, null when the
+        /// entry is gone.
         QByteArray version;
-        /// Conflict: who changed it and when; Refused: why, for the user.
+        /// Conflict: who changed it and when; Refused and Unreachable: why,
+        /// for the user.
         QString reason;
+        /// A load's content.
+        QByteArray content;
+
+        bool done() const { return kind == Written; }
+        static Outcome written(const QByteArray& version, const QByteArray& content = QByteArray())
+        {
+            return Outcome{Written, version, QString(), content};
+        }
+        static Outcome failed(Kind kind, const QString& reason, const QByteArray& version = QByteArray())
+        {
+            return Outcome{kind, version, reason, QByteArray()};
+        }
     };
 
     using QObject::QObject;
@@ -62,9 +79,8 @@ public:
     /// Files are read and written by the catalogue itself, through the
     /// template reader's file bounds and atomic writes.
     virtual bool holdsFiles() const { return false; }
-    /// The entry's content and (when not null) its version; null with
-    /// error set when it cannot be had.
-    virtual QByteArray load(const QString& locator, QByteArray* version, QString* error) = 0;
+    /// The entry's content and version, or why they cannot be had.
+    virtual Outcome load(const QString& locator) = 0;
     /// The entry's current version; null when there is no such entry.
     virtual QByteArray versionOf(const QString& locator) = 0;
     /// Who changed the entry last and when, as a sentence for the user.
@@ -89,6 +105,21 @@ public:
     /// or changed.
     virtual void watch() = 0;
 
+    /// Whether the location answers now; when it does not, why (for the user) and since when.
+    virtual bool reachable() const { return true; }
+    virtual QString unreachableReason() const { return QString(); }
+    virtual QDateTime unreachableSince() const { return QDateTime(); }
+
+    /// Whether some location's operation is waiting for its answer now.
+    /// What follows other locations' changes waits for it to end: the
+    /// caller of that operation holds the catalogue in a state of its own.
+    static bool operationWaiting() { return s_waiting > 0; }
+
 signals:
     void changed();
+    /// reachable(), unreachableReason() or unreachableSince() changed.
+    void reachabilityChanged();
+
+protected:
+    static int s_waiting;
 };

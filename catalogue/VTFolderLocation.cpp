@@ -51,19 +51,14 @@ std::optional<QList<VTCatalogueLocation::Found>> VTFolderLocation::scan()
 
 bool VTFolderLocation::stillThere(const QString& locator) const { return QFileInfo::exists(locator); }
 
-QByteArray VTFolderLocation::load(const QString& locator, QByteArray* version, QString* error)
+VTCatalogueLocation::Outcome VTFolderLocation::load(const QString& locator)
 {
     QFile file;
     QString reason;
-    if (!openRegularFile(file, locator, &reason)) {
-        if (error)
-            *error = reason;
-        return QByteArray();
-    }
+    if (!openRegularFile(file, locator, &reason))
+        return Outcome::failed(Outcome::Refused, reason);
     const QByteArray bytes = file.readAll();
-    if (version)
-        *version = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-    return bytes;
+    return Outcome::written(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256), bytes);
 }
 
 QByteArray VTFolderLocation::versionOf(const QString& locator) { return fileVersion(locator); }
@@ -75,13 +70,13 @@ VTCatalogueLocation::Outcome VTFolderLocation::store(const QString& locator, con
 {
     const QByteArray now = fileVersion(locator);
     if (!now.isNull() && now != expected)
-        return Outcome{Outcome::Conflict, QByteArray(), fileLastChange(locator)};
+        return Outcome::failed(Outcome::Conflict, fileLastChange(locator));
     if (expected.isNull())
         return storeNew(locator, content);
     QSaveFile file(locator);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return Outcome{Outcome::Refused, QByteArray(), file.errorString()};
-    return Outcome{Outcome::Written, QCryptographicHash::hash(content, QCryptographicHash::Sha256), QString()};
+        return Outcome::failed(Outcome::Refused, file.errorString());
+    return Outcome::written(QCryptographicHash::hash(content, QCryptographicHash::Sha256));
 }
 
 // A new file takes its name only if no one has it, checked and taken in one
@@ -91,22 +86,22 @@ VTCatalogueLocation::Outcome VTFolderLocation::storeNew(const QString& locator, 
     QFile file(locator);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (QFileInfo::exists(locator) || QFileInfo(locator).isSymLink())
-            return Outcome{Outcome::Conflict, QByteArray(), fileLastChange(locator)};
-        return Outcome{Outcome::Refused, QByteArray(), file.errorString()};
+            return Outcome::failed(Outcome::Conflict, fileLastChange(locator));
+        return Outcome::failed(Outcome::Refused, file.errorString());
     }
     if (file.write(content) != content.size() || !file.flush()) {
         const QString error = file.errorString();
         file.remove();
-        return Outcome{Outcome::Refused, QByteArray(), error};
+        return Outcome::failed(Outcome::Refused, error);
     }
-    return Outcome{Outcome::Written, QCryptographicHash::hash(content, QCryptographicHash::Sha256), QString()};
+    return Outcome::written(QCryptographicHash::hash(content, QCryptographicHash::Sha256));
 }
 
 // Files in a folder are the user's: Delete takes a template off the menu, it
 // never removes a file.
 VTCatalogueLocation::Outcome VTFolderLocation::remove(const QString& /*locator*/, const QByteArray& /*expected*/)
 {
-    return Outcome{Outcome::Written, QByteArray(), QString()};
+    return Outcome::written(QByteArray());
 }
 
 QString VTFolderLocation::whyReadOnly()

@@ -23,7 +23,7 @@ public:
     std::optional<QList<Found>> scan() override;
     bool stillThere(const QString& locator) const override;
     bool holdsFiles() const override { return true; }
-    QByteArray load(const QString& locator, QByteArray* version, QString* error) override;
+    Outcome load(const QString& locator) override;
     QByteArray versionOf(const QString& locator) override;
     QString lastChangeOf(const QString& locator) override;
     Outcome store(const QString& locator, const QByteArray& content, const TemplateInfo& header,

@@ -1,158 +1,419 @@
 #include "VTPgCatalogue.h"
 
+#include "VTBackgroundThread.h"
 #include "VTLogging.h"
 #include "VTNumbering.h"
-#include "VTTemplateXml.h"
 
-#include <QCryptographicHash>
-#include <QDateTime>
+#include <QEventLoop>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLocale>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+
+#include <limits>
+#include <utility>
 
 namespace {
 
-// Bounds of a connection unless its settings name their own. The catalogue
-// is read on the GUI thread: an unreachable server must not hold the
-// panel's start for libpq's default of waiting for ever (connect_timeout),
-// a server gone silent must be noticed (keepalives_*), and a statement
-// stuck behind a lock or a slow server must give up.
-const QList<QPair<QString, QString>> ConnectionDefaults = {
-    {QStringLiteral("connect_timeout"), QStringLiteral("5")},
-    {QStringLiteral("keepalives_idle"), QStringLiteral("30")},
-    {QStringLiteral("keepalives_interval"), QStringLiteral("10")},
-    {QStringLiteral("keepalives_count"), QStringLiteral("3")},
-    {QStringLiteral("options"), QStringLiteral("-c statement_timeout=30000 -c lock_timeout=10000")},
-};
-// Entries larger than this are not fetched at all: no real template comes
-// near it, and a hostile row must not fill the memory of every panel.
-constexpr qint64 EntrySizeLimit = 64 * 1024 * 1024;
-const QString TemplatesTable = QStringLiteral("templates");
-const QString LibrariesTable = QStringLiteral("style_libraries");
-const QString PermissionDenied = QStringLiteral("42501");
-// A version is never handed out twice for one name, not even after the row
-// was deleted and made anew: a stale save must not land on the new row. The
-// clock in microseconds gives a new row a version above any its name had
-// before, and a save takes the larger of that and one more.
-const QString ClockVersion = QStringLiteral("(extract(epoch from clock_timestamp()) * 1000000)::bigint");
+using Outcome = VTCatalogueLocation::Outcome;
 
-int g_connections = 0;
+constexpr int LongestBackoffMs = 30000;
+// Colleagues' saves come in bursts; a few looks a second follow them closely
+// enough and keep a flood of notices (anyone may send them) cheap.
+constexpr int NoticeBurstMs = 250;
+// A connection that says nothing is asked whether it still answers: a
+// stopped server or a broken route is otherwise noticed only at the user's
+// next command.
+constexpr int HeartbeatMs = 5000;
+// Notices that name no entry (a foreign sender, a truncation) make a look at
+// the rows saved in this window before the newest known version: a save
+// committed late may carry a version older than one already seen.
+constexpr qint64 LateCommitWindowUs = 60LL * 1000 * 1000;
 
-// Qt's own escapeIdentifier leaves a name that starts and ends with a quote
-// as it is and splits one at its dots; a schema name is one identifier.
-QString quoted(const QString& identifier)
+bool registerTypes()
 {
-    QString inner = identifier;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    qRegisterMetaType<VTPgListing>();
+    qRegisterMetaType<VTCatalogueLocation::Outcome>();
+    return true;
 }
 
-// A value of a libpq connection string: quoted, with quotes and backslashes
-// escaped, so that no value can add a keyword.
-QString connectValue(const QString& value)
+bool sameEntry(const VTPgEntry& a, const VTPgEntry& b)
 {
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+    return a.version == b.version && a.header.name == b.header.name && a.header.symbolDb == b.header.symbolDb
+        && a.skipped == b.skipped;
 }
 
-// A null QString would be bound as SQL NULL.
-QString text(const QString& value) { return value.isNull() ? QStringLiteral("") : value; }
-
-QByteArray versionText(const QVariant& version) { return QByteArray::number(version.toLongLong()); }
-
-// Qt's driver sends LISTEN with a name quoted its own way: one that starts or
-// ends with a quote goes out as it is (and would run as SQL), one with a dot
-// is split, and the channel it hears is decoded as Latin-1, while the server
-// keeps the name in UTF-8 and cuts it at 63 bytes. A name of printable ASCII
-// without quote or dot, short enough, is sent as one quoted identifier and
-// heard back as it was given.
-bool listenable(const QString& schema)
+bool sameLibraries(const QList<VTPgStyleLibrary>& a, const QList<VTPgStyleLibrary>& b)
 {
-    if (schema.isEmpty() || schema.size() > 63)
+    if (a.size() != b.size())
         return false;
-    for (const QChar c : schema) {
-        if (c < QLatin1Char(' ') || c > QLatin1Char('~') || c == QLatin1Char('"') || c == QLatin1Char('.'))
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i).name != b.at(i).name || a.at(i).version != b.at(i).version)
             return false;
     }
     return true;
 }
 
-QString md5Of(const QByteArray& content)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
-}
-
 } // namespace
 
-struct VTPgCatalogue::Row
-{
-    QString table;
-    QString name;
-    // The table's columns besides name, version, saved_by and saved_at.
-    QList<QPair<QString, QVariant>> values;
-};
-
-VTPgCatalogue::VTPgCatalogue(const QString& connection, const QMap<QString, QString>& options,
-                             const QString& schema, QObject* parent)
+VTPgCatalogue::VTPgCatalogue(const QString& connection, Options options, const QString& schema,
+                             Credentials credentials, QObject* parent)
     : VTCatalogueLocation(parent),
       m_connection(connection),
       m_schema(schema.isEmpty() ? defaultSchema() : schema),
-      m_sqlName(QStringLiteral("vtcsm-catalogue-%1").arg(++g_connections))
+      m_options(std::move(options)),
+      m_credentials(std::move(credentials)),
+      m_retry(new QTimer(this)),
+      m_heartbeat(new QTimer(this)),
+      m_burst(new QTimer(this))
 {
+    static const bool registered = registerTypes();
+    Q_UNUSED(registered)
     m_prefix = locatorPrefix() + m_connection + QLatin1Char('/') + m_schema + QLatin1Char('/');
-    connectToServer(options);
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, &VTPgCatalogue::connectNow);
+    m_heartbeat->setInterval(HeartbeatMs);
+    connect(m_heartbeat, &QTimer::timeout, this, [this] {
+        if (m_state == State::Open && m_pending.isEmpty())
+            submit([](VTPgWorker& worker) { return QVariant(worker.ping()); }, [](const std::optional<QVariant>&) {});
+    });
+    m_burst->setSingleShot(true);
+    m_burst->setInterval(NoticeBurstMs);
+    connect(m_burst, &QTimer::timeout, this, &VTPgCatalogue::reread);
+}
+
+VTPgCatalogue::VTPgCatalogue(const QString& connection, const QMap<QString, QString>& options,
+                             const QString& schema, QObject* parent)
+    : VTPgCatalogue(connection, [options](QString*) { return options; }, schema, {}, parent)
+{
+    start();
 }
 
 VTPgCatalogue::~VTPgCatalogue()
 {
-    database().close();
-    QSqlDatabase::removeDatabase(m_sqlName);
+    // Whoever still waits hears that no answer comes.
+    m_state = State::Idle;
+    const QHash<quint64, Pending> pending = std::exchange(m_pending, {});
+    for (const Pending& job : pending)
+        job.then(std::nullopt);
 }
 
-QSqlDatabase VTPgCatalogue::database() const { return QSqlDatabase::database(m_sqlName, false); }
-
-void VTPgCatalogue::connectToServer(const QMap<QString, QString>& options)
+void VTPgCatalogue::start()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_sqlName);
-    if (!db.isValid()) {
-        m_connectError = QStringLiteral("Qt's PostgreSQL driver (QPSQL) is not installed");
+    if (m_state == State::Idle)
+        connectNow();
+}
+
+void VTPgCatalogue::setDeadline(int milliseconds) { m_deadlineMs = qMax(1, milliseconds); }
+
+void VTPgCatalogue::connectNow()
+{
+    QString error;
+    const QMap<QString, QString> options = m_options(&error);
+    if (options.isEmpty()) {
+        m_state = State::Connecting;
+        becomeUnreachable(error.isEmpty() ? tr("the connection has no settings") : error);
         return;
     }
-    QStringList rest;
-    for (auto option = options.cbegin(); option != options.cend(); ++option) {
-        const QString& key = option.key();
-        if (key == QLatin1String("host"))
-            db.setHostName(option.value());
-        else if (key == QLatin1String("port"))
-            db.setPort(option.value().toInt());
-        else if (key == QLatin1String("dbname"))
-            db.setDatabaseName(option.value());
-        else if (key == QLatin1String("user"))
-            db.setUserName(option.value());
-        else if (key == QLatin1String("password"))
-            db.setPassword(option.value());
+    m_state = State::Connecting;
+    m_thread = std::make_unique<VTBackgroundThread>(QStringLiteral("catalogue %1").arg(label()));
+    m_worker = new VTPgWorker(QStringLiteral("vtcsm-catalogue-") + QUuid::createUuid().toString(QUuid::Id128),
+                              label(), m_schema, options, m_credentials);
+    m_thread->adopt(m_worker);
+    connect(m_worker, &VTPgWorker::answered, this, &VTPgCatalogue::onAnswered, Qt::QueuedConnection);
+    connect(m_worker, &VTPgWorker::notified, this, &VTPgCatalogue::onNotified, Qt::QueuedConnection);
+    connect(m_worker, &VTPgWorker::lost, this, &VTPgCatalogue::becomeUnreachable, Qt::QueuedConnection);
+    connect(m_worker, &VTPgWorker::asking, this, [this](bool now) {
+        m_askingUser = now;
+        for (const Pending& job : qAsConst(m_pending))
+            now ? job.deadline->stop() : job.deadline->start();
+    }, Qt::QueuedConnection);
+    submit(
+        [](VTPgWorker& worker) {
+            const QString failure = worker.open();
+            return QVariant(QVariantList{failure, worker.role(), worker.schemaVersion()});
+        },
+        [this](const std::optional<QVariant>& result) { onOpened(result); });
+}
+
+void VTPgCatalogue::onOpened(const std::optional<QVariant>& result)
+{
+    if (!result) {
+        becomeUnreachable(tr("the server did not answer within %n s", nullptr, (m_deadlineMs + 999) / 1000));
+        return;
+    }
+    const QVariantList opened = result->toList();
+    if (!opened.value(0).toString().isEmpty()) {
+        becomeUnreachable(opened.value(0).toString());
+        return;
+    }
+    const bool wasUnreachable = !m_reason.isEmpty();
+    m_state = State::Open;
+    m_role = opened.value(1).toString();
+    m_schemaVersion = opened.value(2).toInt();
+    m_backoffMs = 1000;
+    m_reason.clear();
+    m_since = QDateTime();
+    if (wasUnreachable) {
+        qCInfo(vtcsmLog).noquote() << QStringLiteral("Template catalogue %1 is reached again").arg(label());
+        emit reachabilityChanged();
+    }
+    m_heartbeat->start();
+    listWhole();
+}
+
+void VTPgCatalogue::becomeUnreachable(const QString& reason)
+{
+    if (m_state == State::Unreachable || m_state == State::Idle)
+        return;
+    m_state = State::Unreachable;
+    m_heartbeat->stop();
+    m_burst->stop();
+    m_rereading = false;
+    // A worker that waits on a silent server is let go; it ends whenever the
+    // server lets it, and a new one connects.
+    if (m_worker)
+        disconnect(m_worker, nullptr, this, nullptr);
+    m_worker = nullptr;
+    m_thread.reset();
+    m_askingUser = false;
+    m_reason = reason;
+    if (!m_since.isValid())
+        m_since = QDateTime::currentDateTime();
+    m_listed = false;
+    qCWarning(vtcsmLog).noquote() << QStringLiteral("Template catalogue %1 cannot be reached: %2 (trying again in %3 s)")
+                                         .arg(label(), reason)
+                                         .arg(m_backoffMs / 1000);
+    m_retry->start(m_backoffMs);
+    m_backoffMs = qMin(m_backoffMs * 2, LongestBackoffMs);
+    const QHash<quint64, Pending> pending = std::exchange(m_pending, {});
+    for (const Pending& job : pending) {
+        job.deadline->deleteLater();
+        job.then(std::nullopt);
+    }
+    emit reachabilityChanged();
+}
+
+void VTPgCatalogue::submit(Work work, Then then)
+{
+    if (!m_worker) {
+        then(std::nullopt);
+        return;
+    }
+    const quint64 job = ++m_lastJob;
+    auto* deadline = new QTimer(this);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, job] { onDeadline(job); });
+    if (!m_askingUser)
+        deadline->start(m_deadlineMs);
+    else
+        deadline->setInterval(m_deadlineMs);
+    m_pending.insert(job, Pending{std::move(then), deadline});
+    VTPgWorker* worker = m_worker;
+    m_thread->post([worker, work = std::move(work), job] { emit worker->answered(job, work(*worker)); });
+}
+
+void VTPgCatalogue::onAnswered(quint64 job, const QVariant& result)
+{
+    const Pending pending = m_pending.take(job);
+    if (!pending.then)
+        return;
+    pending.deadline->deleteLater();
+    pending.then(result);
+}
+
+void VTPgCatalogue::onDeadline(quint64 job)
+{
+    if (!m_pending.contains(job))
+        return;
+    becomeUnreachable(tr("the server did not answer within %n s", nullptr, (m_deadlineMs + 999) / 1000));
+}
+
+// The caller goes on only with the answer, as it always did; meanwhile the
+// window paints and timers run, but the user's input waits, so that no
+// command starts in the middle of another.
+std::optional<QVariant> VTPgCatalogue::await(Work work)
+{
+    start();
+    if (m_state == State::Unreachable)
+        return std::nullopt;
+    std::optional<QVariant> answer;
+    bool answered = false;
+    QEventLoop loop;
+    submit(std::move(work), [&answer, &answered, &loop](const std::optional<QVariant>& result) {
+        answer = result;
+        answered = true;
+        loop.quit();
+    });
+    if (!answered) {
+        ++s_waiting;
+        const bool cursor = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        if (cursor)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (cursor)
+            QGuiApplication::restoreOverrideCursor();
+        --s_waiting;
+    }
+    return answer;
+}
+
+Outcome VTPgCatalogue::awaitOutcome(Work work)
+{
+    const std::optional<QVariant> answer = await(std::move(work));
+    if (!answer)
+        return Outcome::failed(Outcome::Unreachable, notReachedReason());
+    return answer->value<Outcome>();
+}
+
+QString VTPgCatalogue::notReachedReason() const
+{
+    if (m_state != State::Unreachable)
+        return tr("The catalogue %1 cannot be reached.").arg(label());
+    return tr("The catalogue %1 cannot be reached since %2: %3")
+        .arg(label(), QLocale().toString(m_since.time(), QLocale::ShortFormat), m_reason);
+}
+
+QString VTPgCatalogue::unreachableReason() const { return m_state == State::Unreachable ? m_reason : QString(); }
+
+QDateTime VTPgCatalogue::unreachableSince() const
+{
+    return m_state == State::Unreachable ? m_since : QDateTime();
+}
+
+void VTPgCatalogue::listWhole()
+{
+    submit(
+        [](VTPgWorker& worker) {
+            QString error;
+            const std::optional<VTPgListing> listing = worker.list({}, -1, true, &error);
+            return listing ? QVariant::fromValue(*listing) : QVariant(error);
+        },
+        [this](const std::optional<QVariant>& result) {
+            if (result && result->canConvert<VTPgListing>() && result->userType() == qMetaTypeId<VTPgListing>())
+                apply(result->value<VTPgListing>());
+            else if (result)
+                qCWarning(vtcsmLog).noquote() << QStringLiteral("Template catalogue %1 cannot be listed: %2")
+                                                     .arg(label(), result->toString());
+        });
+}
+
+void VTPgCatalogue::apply(const VTPgListing& listing)
+{
+    bool changedEntries = false;
+    if (listing.whole) {
+        QMap<QString, VTPgEntry> rows;
+        for (const VTPgEntry& entry : listing.entries)
+            rows.insert(entry.name, entry);
+        changedEntries = !m_listed || rows.size() != m_rows.size();
+        for (auto row = rows.cbegin(); !changedEntries && row != rows.cend(); ++row)
+            changedEntries = !m_rows.contains(row.key()) || !sameEntry(m_rows.value(row.key()), row.value());
+        m_rows = rows;
+        m_whyReadOnly = listing.whyReadOnly;
+        m_listed = true;
+    } else {
+        for (const VTPgEntry& entry : listing.entries) {
+            const auto known = m_rows.constFind(entry.name);
+            if (known != m_rows.cend() && sameEntry(*known, entry))
+                continue;
+            m_rows.insert(entry.name, entry);
+            changedEntries = true;
+        }
+        for (const QString& name : listing.gone)
+            changedEntries = m_rows.remove(name) > 0 || changedEntries;
+    }
+    for (const VTPgEntry& entry : qAsConst(m_rows))
+        m_newestVersion = qMax(m_newestVersion, entry.version.toLongLong());
+    // Rows went that no notice named (a truncation, a notice lost with the
+    // connection): only a whole look tells which.
+    if (!listing.whole && listing.total != m_rows.size())
+        listWhole();
+    const bool librariesChanged = listing.librariesListed
+        && (!m_librariesListed || listing.whole || !sameLibraries(m_libraries, listing.libraries));
+    if (listing.librariesListed) {
+        m_libraries = listing.libraries;
+        m_librariesListed = true;
+    }
+    if (changedEntries)
+        emit changed();
+    if (librariesChanged)
+        emit styleLibrariesChanged();
+}
+
+void VTPgCatalogue::onNotified(const QString& payload)
+{
+    // "<table>:<version>:<entry>" from the catalogue's own triggers (the
+    // version "gone" for a removal); anything
+    // else (an older layout's notice, a truncation, anyone's pg_notify) only
+    // says that something may have changed.
+    const QString table = payload.section(QLatin1Char(':'), 0, 0);
+    const QString version = payload.section(QLatin1Char(':'), 1, 1);
+    const QString name = payload.section(QLatin1Char(':'), 2);
+    const bool named = payload.count(QLatin1Char(':')) >= 2 && !version.isEmpty();
+    if (table == VTPgWorker::librariesTable()) {
+        m_noticedLibraries = true;
+    } else if (table == VTPgWorker::templatesTable() && named) {
+        // The echo of this panel's own save is known already.
+        if (m_rows.value(name).version != version.toLatin1())
+            m_noticed.insert(name);
         else
-            rest << key + QLatin1Char('=') + connectValue(option.value());
+            return;
+    } else {
+        m_noticedUnnamed = true;
     }
-    for (const auto& option : ConnectionDefaults) {
-        if (!options.contains(option.first))
-            rest << option.first + QLatin1Char('=') + connectValue(option.second);
-    }
-    // The driver turns every ';' into a space and hands the rest to libpq,
-    // which reads a quoted value with its spaces as one.
-    db.setConnectOptions(rest.join(QLatin1Char(';')));
-    // The driver's message names host, port and user at most, never the
-    // password.
-    if (!db.open()) {
-        m_connectError = db.lastError().text();
+    if (!m_burst->isActive() && !m_rereading)
+        m_burst->start();
+}
+
+void VTPgCatalogue::reread()
+{
+    if (m_state != State::Open || !m_listed) {
+        m_noticed.clear();
+        m_noticedUnnamed = m_noticedLibraries = false;
         return;
     }
-    QSqlQuery query(db);
-    if (query.exec(QStringLiteral("SELECT current_user")) && query.next())
-        m_role = query.value(0).toString();
+    // A catalogue of the first layout names nothing in its notices and
+    // keeps no index of versions: it is listed whole, as it always was.
+    const bool whole = m_schemaVersion < 2;
+    const QStringList names = whole ? QStringList() : QStringList(m_noticed.cbegin(), m_noticed.cend());
+    const qint64 since = whole ? -1 : (m_noticedUnnamed ? qMax<qint64>(0, m_newestVersion - LateCommitWindowUs)
+                                                        : std::numeric_limits<qint64>::max());
+    const bool libraries = m_noticedLibraries || whole;
+    m_noticed.clear();
+    m_noticedUnnamed = m_noticedLibraries = false;
+    m_rereading = true;
+    submit(
+        [names, since, libraries](VTPgWorker& worker) {
+            QString error;
+            const std::optional<VTPgListing> listing = worker.list(names, since, libraries, &error);
+            return listing ? QVariant::fromValue(*listing) : QVariant(error);
+        },
+        [this](const std::optional<QVariant>& result) {
+            m_rereading = false;
+            if (result && result->userType() == qMetaTypeId<VTPgListing>())
+                apply(result->value<VTPgListing>());
+            // What was heard meanwhile makes the next look.
+            if (!m_noticed.isEmpty() || m_noticedUnnamed || m_noticedLibraries)
+                m_burst->start();
+        });
+}
+
+// What the user may do is known only once the catalogue was listed; a
+// command before that waits for the first listing.
+bool VTPgCatalogue::ensureListed()
+{
+    if (m_listed)
+        return true;
+    const std::optional<QVariant> result = await([](VTPgWorker& worker) {
+        QString error;
+        const std::optional<VTPgListing> listing = worker.list({}, -1, true, &error);
+        return listing ? QVariant::fromValue(*listing) : QVariant(error);
+    });
+    if (result && result->userType() == qMetaTypeId<VTPgListing>())
+        apply(result->value<VTPgListing>());
+    return m_listed;
 }
 
 QString VTPgCatalogue::label() const { return m_connection + QStringLiteral(": ") + m_schema; }
@@ -171,392 +432,134 @@ QString VTPgCatalogue::displayName(const QString& locator) const
 
 QString VTPgCatalogue::newLocator(const QString& name) const { return m_prefix + name; }
 
-QString VTPgCatalogue::table(const QString& name) const { return quoted(m_schema) + QLatin1Char('.') + name; }
-
-void VTPgCatalogue::logFailure(const QString& what, const QSqlError& error) const
-{
-    qCWarning(vtcsmLog).noquote() << QStringLiteral("Catalogue %1: %2: %3").arg(label(), what, error.text());
-}
-
-bool VTPgCatalogue::tablesExist(QSqlQuery& query, bool* exist)
-{
-    query.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"));
-    query.addBindValue(table(TemplatesTable));
-    if (!query.exec() || !query.next())
-        return false;
-    *exist = query.value(0).toBool();
-    return true;
-}
-
 std::optional<QList<VTCatalogueLocation::Found>> VTPgCatalogue::scan()
 {
-    if (!connected())
+    if (!m_listed)
         return std::nullopt;
-    QSqlQuery query(database());
-    bool exist = false;
-    if (!tablesExist(query, &exist)) {
-        logFailure(QStringLiteral("the templates cannot be listed"), query.lastError());
-        return std::nullopt;
-    }
     QList<Found> found;
-    if (!exist)
-        return found;
-    // The header's fields are kept in columns on every save, so that a
-    // start-up over hundreds of templates fetches no template; only an
-    // entry whose content changed behind this code's back is read whole.
-    const QString sql = QStringLiteral("SELECT name, template_name, symbol_db, md5(content) = content_md5, "
-                                       "octet_length(content) FROM %1 ORDER BY name")
-                            .arg(table(TemplatesTable));
-    if (!query.exec(sql)) {
-        logFailure(QStringLiteral("the templates cannot be listed"), query.lastError());
-        return std::nullopt;
-    }
-    while (query.next()) {
-        if (const std::optional<Found> entry = vettedEntry(query))
-            found.append(*entry);
+    found.reserve(m_rows.size());
+    for (const VTPgEntry& entry : qAsConst(m_rows)) {
+        if (entry.skipped.isEmpty())
+            found.append(Found{newLocator(entry.name), entry.header});
     }
     return found;
 }
 
-std::optional<VTCatalogueLocation::Found> VTPgCatalogue::vettedEntry(const QSqlQuery& row)
+Outcome VTPgCatalogue::load(const QString& locator)
 {
-    const QString name = row.value(0).toString();
-    const QString locator = newLocator(name);
-    TemplateInfo header{row.value(1).toString(), row.value(2).toString()};
-    QString reason;
-    if (row.value(4).toLongLong() > EntrySizeLimit) {
-        reason = QStringLiteral("it is larger than %1 bytes").arg(EntrySizeLimit);
-    } else if (!row.value(3).toBool()) {
-        TemplateReadError error;
-        header = readTemplateHeaderData(contentIn(TemplatesTable, name, nullptr, &reason), &error);
-        if (header.name.isEmpty() && reason.isEmpty())
-            reason = error.toString();
-    } else if (header.name.isEmpty()) {
-        reason = QStringLiteral("it has no name");
-    }
-    if (reason.isEmpty())
-        return Found{locator, header};
-    qCWarning(vtcsmLog).noquote()
-        << QStringLiteral("Catalogue %1 skips template \"%2\": %3").arg(label(), name, reason);
-    return std::nullopt;
-}
-
-QByteArray VTPgCatalogue::contentIn(const QString& tableName, const QString& name, QByteArray* version,
-                                    QString* error)
-{
-    QSqlQuery query(database());
-    // The server leaves a value over the limit behind; asking for it and
-    // checking its size here would already have fetched it whole.
-    query.prepare(QStringLiteral("SELECT CASE WHEN octet_length(content) <= ? THEN content END, version, "
-                                 "octet_length(content) FROM %1 WHERE name = ?")
-                      .arg(table(tableName)));
-    query.addBindValue(EntrySizeLimit);
-    query.addBindValue(name);
-    QString reason;
-    if (!connected())
-        reason = m_connectError;
-    else if (!query.exec())
-        reason = query.lastError().text();
-    else if (!query.next())
-        reason = QStringLiteral("there is no entry \"%1\"").arg(name);
-    else if (query.value(2).toLongLong() > EntrySizeLimit)
-        reason = QStringLiteral("it is larger than %1 bytes").arg(EntrySizeLimit);
-    if (!reason.isEmpty()) {
-        if (error)
-            *error = reason;
-        return QByteArray();
-    }
-    if (version)
-        *version = versionText(query.value(1));
-    return query.value(0).toString().toUtf8();
-}
-
-QByteArray VTPgCatalogue::load(const QString& locator, QByteArray* version, QString* error)
-{
-    return contentIn(TemplatesTable, entryName(locator), version, error);
-}
-
-QByteArray VTPgCatalogue::versionIn(const QString& tableName, const QString& name)
-{
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT version FROM %1 WHERE name = ?").arg(table(tableName)));
-    query.addBindValue(name);
-    if (!connected() || !query.exec() || !query.next())
-        return QByteArray();
-    return versionText(query.value(0));
-}
-
-QByteArray VTPgCatalogue::versionOf(const QString& locator) { return versionIn(TemplatesTable, entryName(locator)); }
-
-QString VTPgCatalogue::lastChange(const QString& tableName, const QString& name)
-{
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT saved_by, saved_at FROM %1 WHERE name = ?").arg(table(tableName)));
-    query.addBindValue(name);
-    if (!connected() || !query.exec() || !query.next())
-        return tableName == LibrariesTable ? tr("The style library has been removed.")
-                                           : tr("The template has been removed.");
-    const QString when = QLocale().toString(query.value(1).toDateTime().toLocalTime(), QLocale::ShortFormat);
-    return tr("Last changed %1 by %2.").arg(when, query.value(0).toString());
-}
-
-QString VTPgCatalogue::lastChangeOf(const QString& locator) { return lastChange(TemplatesTable, entryName(locator)); }
-
-VTCatalogueLocation::Outcome VTPgCatalogue::store(const QString& locator, const QByteArray& content,
-                                                  const TemplateInfo& header, const QByteArray& expected)
-{
-    Row row{TemplatesTable, entryName(locator), {}};
-    row.values = {{QStringLiteral("template_name"), text(header.name)},
-                  {QStringLiteral("symbol_db"), text(header.symbolDb)},
-                  {QStringLiteral("content"), text(QString::fromUtf8(content))},
-                  {QStringLiteral("content_md5"), md5Of(content)}};
-    return write(row, expected);
-}
-
-VTCatalogueLocation::Outcome VTPgCatalogue::refusal(const QSqlError& error) const
-{
-    logFailure(QStringLiteral("the change is refused"), error);
-    if (error.nativeErrorCode() == PermissionDenied)
-        return Outcome{Outcome::Refused, QByteArray(),
-                       tr("The role \"%1\" may only read the catalogue %2.").arg(m_role, label())};
-    return Outcome{Outcome::Refused, QByteArray(),
-                   tr("The catalogue %1 refused the change: %2").arg(label(), error.databaseText())};
-}
-
-VTCatalogueLocation::Outcome VTPgCatalogue::write(const Row& row, const QByteArray& expected)
-{
-    if (!connected())
-        return Outcome{Outcome::Refused, QByteArray(), tr("The catalogue %1 cannot be reached.").arg(label())};
-    QSqlDatabase db = database();
-    // All of it or nothing: a refused or conflicting save leaves no half
-    // written row and no half made table behind.
-    if (!db.transaction())
-        return refusal(db.lastError());
-    QSqlQuery query(db);
-    const Outcome outcome = writeInTransaction(query, row, expected);
-    if (outcome.kind == Outcome::Written && db.commit())
-        return outcome;
-    const QSqlError error = db.lastError();
-    db.rollback();
-    return outcome.kind == Outcome::Written ? refusal(error) : outcome;
-}
-
-VTCatalogueLocation::Outcome VTPgCatalogue::writeInTransaction(QSqlQuery& query, const Row& row,
-                                                               const QByteArray& expected)
-{
-    bool exist = false;
-    if (!tablesExist(query, &exist) || (!exist && !createTables(query)))
-        return refusal(query.lastError());
-    if (!expected.isNull()) {
-        QStringList assignments;
-        for (const auto& value : row.values)
-            assignments << value.first + QStringLiteral(" = ?");
-        query.prepare(QStringLiteral("UPDATE %1 SET %2, version = greatest(version + 1, %3), saved_by = "
-                                     "current_user, saved_at = now() WHERE name = ? AND version = ? RETURNING version")
-                          .arg(table(row.table), assignments.join(QStringLiteral(", ")), ClockVersion));
-        for (const auto& value : row.values)
-            query.addBindValue(value.second);
-        query.addBindValue(row.name);
-        query.addBindValue(expected.toLongLong());
-        if (!query.exec())
-            return refusal(query.lastError());
-        if (query.next())
-            return Outcome{Outcome::Written, versionText(query.value(0)), QString()};
-        // An entry gone since it was read is no one's lost work: it is
-        // written anew below.
-    }
-    return insertRow(query, row);
-}
-
-// A name someone else took meanwhile is as much a conflict as a newer version.
-VTCatalogueLocation::Outcome VTPgCatalogue::insertRow(QSqlQuery& query, const Row& row)
-{
-    QStringList columns;
-    QStringList placeholders;
-    for (const auto& value : row.values) {
-        columns << value.first;
-        placeholders << QStringLiteral("?");
-    }
-    query.prepare(QStringLiteral("INSERT INTO %1 (name, %2, version, saved_by, saved_at) VALUES (?, %3, %4, "
-                                 "current_user, now()) ON CONFLICT (name) DO NOTHING RETURNING version")
-                      .arg(table(row.table), columns.join(QStringLiteral(", ")),
-                           placeholders.join(QStringLiteral(", ")), ClockVersion));
-    query.addBindValue(row.name);
-    for (const auto& value : row.values)
-        query.addBindValue(value.second);
-    if (!query.exec())
-        return refusal(query.lastError());
-    if (query.next())
-        return Outcome{Outcome::Written, versionText(query.value(0)), QString()};
-    return Outcome{Outcome::Conflict, QByteArray(), lastChange(row.table, row.name)};
-}
-
-// The tables are made in the saving transaction, under a lock, so that two
-// first saves at once make them once and a refused one makes nothing.
-bool VTPgCatalogue::createTables(QSqlQuery& query)
-{
-    query.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?)), to_regnamespace(?) IS NULL, "
-                                 "to_regclass(?) IS NULL"));
-    query.addBindValue(QStringLiteral("vtcsm catalogue ") + m_schema);
-    query.addBindValue(quoted(m_schema));
-    query.addBindValue(table(TemplatesTable));
-    if (!query.exec() || !query.next())
-        return false;
-    const bool noSchema = query.value(1).toBool();
-    if (!query.value(2).toBool())
-        return true;
-    const QString s = quoted(m_schema);
-    QStringList statements;
-    if (noSchema)
-        statements << QStringLiteral("CREATE SCHEMA %1").arg(s);
-    statements
-        << QStringLiteral("CREATE TABLE %1.catalogue_schema (version integer NOT NULL)").arg(s)
-        << QStringLiteral("INSERT INTO %1.catalogue_schema (version) VALUES (%2)").arg(s).arg(SchemaVersion)
-        << QStringLiteral("CREATE TABLE %1.templates (name text PRIMARY KEY, template_name text NOT "
-                          "NULL, symbol_db text NOT NULL DEFAULT '', content text NOT NULL, content_md5 text NOT "
-                          "NULL, version bigint NOT NULL, saved_by text NOT NULL, saved_at timestamptz NOT NULL)")
-               .arg(s)
-        << QStringLiteral("CREATE TABLE %1.style_libraries (name text PRIMARY KEY, content text NOT "
-                          "NULL, version bigint NOT NULL, saved_by text NOT NULL, saved_at timestamptz NOT NULL)")
-               .arg(s)
-        << QStringLiteral("CREATE OR REPLACE FUNCTION %1.notify_change() RETURNS trigger LANGUAGE plpgsql AS "
-                          "$$BEGIN PERFORM pg_notify(TG_TABLE_SCHEMA, TG_TABLE_NAME); RETURN NULL; END$$")
-               .arg(s);
-    for (const QString& name : {TemplatesTable, LibrariesTable}) {
-        statements << QStringLiteral("CREATE TRIGGER %2_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON "
-                                     "%1.%2 FOR EACH STATEMENT EXECUTE FUNCTION %1.notify_change()")
-                          .arg(s, name);
-    }
-    for (const QString& statement : qAsConst(statements)) {
-        if (!query.exec(statement))
-            return false;
-    }
-    return true;
-}
-
-VTCatalogueLocation::Outcome VTPgCatalogue::remove(const QString& locator, const QByteArray& expected)
-{
-    if (!connected())
-        return Outcome{Outcome::Refused, QByteArray(), tr("The catalogue %1 cannot be reached.").arg(label())};
     const QString name = entryName(locator);
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("DELETE FROM %1 WHERE name = ? AND version = ?").arg(table(TemplatesTable)));
-    query.addBindValue(name);
-    query.addBindValue(expected.toLongLong());
-    if (!query.exec())
-        return refusal(query.lastError());
-    if (query.numRowsAffected() == 1 || versionOf(locator).isNull())
-        return Outcome{Outcome::Written, QByteArray(), QString()};
-    return Outcome{Outcome::Conflict, QByteArray(), lastChange(TemplatesTable, name)};
+    return awaitOutcome([name](VTPgWorker& worker) {
+        return QVariant::fromValue(worker.load(VTPgWorker::templatesTable(), name));
+    });
+}
+
+QByteArray VTPgCatalogue::versionOf(const QString& locator)
+{
+    const auto row = m_rows.constFind(entryName(locator));
+    return row == m_rows.cend() ? QByteArray() : row->version;
+}
+
+QString VTPgCatalogue::lastChangeOf(const QString& locator)
+{
+    const auto row = m_rows.constFind(entryName(locator));
+    if (row == m_rows.cend())
+        return tr("The template has been removed.");
+    const QString when = QLocale().toString(row->savedAt.toLocalTime(), QLocale::ShortFormat);
+    return tr("Last changed %1 by %2.").arg(when, row->savedBy);
+}
+
+Outcome VTPgCatalogue::store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
+                             const QByteArray& expected)
+{
+    const QString name = entryName(locator);
+    const Outcome outcome = awaitOutcome([name, content, header, expected](VTPgWorker& worker) {
+        return QVariant::fromValue(worker.store(name, content, header, expected));
+    });
+    // What this panel wrote, and what a conflict showed, is known before
+    // the notice comes back.
+    if (outcome.kind == Outcome::Written) {
+        VTPgEntry& row = m_rows[name];
+        row = VTPgEntry{name, header, outcome.version, m_role, QDateTime::currentDateTimeUtc(), QString()};
+        m_newestVersion = qMax(m_newestVersion, outcome.version.toLongLong());
+        m_schemaVersion = qMax(m_schemaVersion, SchemaVersion);
+    } else if (outcome.kind == Outcome::Conflict && !outcome.version.isNull() && m_rows.contains(name)) {
+        m_rows[name].version = outcome.version;
+    }
+    return outcome;
+}
+
+Outcome VTPgCatalogue::remove(const QString& locator, const QByteArray& expected)
+{
+    const QString name = entryName(locator);
+    const Outcome outcome = awaitOutcome(
+        [name, expected](VTPgWorker& worker) { return QVariant::fromValue(worker.remove(name, expected)); });
+    if (outcome.kind == Outcome::Written)
+        m_rows.remove(name);
+    else if (outcome.kind == Outcome::Conflict && !outcome.version.isNull() && m_rows.contains(name))
+        m_rows[name].version = outcome.version;
+    return outcome;
 }
 
 QString VTPgCatalogue::whyReadOnly()
 {
-    if (!connected())
-        return tr("The catalogue %1 cannot be reached.").arg(label());
-    // Asked up front, so that New and Delete tell why before the user works.
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral(
-        "SELECT CASE WHEN to_regclass(?) IS NULL THEN has_database_privilege(current_database(), 'CREATE') "
-        "OR (to_regnamespace(?) IS NOT NULL AND has_schema_privilege(?, 'CREATE')) "
-        "ELSE has_table_privilege(?, 'INSERT') AND has_table_privilege(?, 'UPDATE') "
-        "AND has_table_privilege(?, 'DELETE') END"));
-    const QString templates = table(TemplatesTable);
-    for (const QString& value : {templates, quoted(m_schema), quoted(m_schema), templates, templates, templates})
-        query.addBindValue(value);
-    if (!query.exec() || !query.next()) {
-        logFailure(QStringLiteral("its privileges cannot be read"), query.lastError());
-        return tr("The catalogue %1 refused the change: %2").arg(label(), query.lastError().databaseText());
-    }
-    if (query.value(0).toBool())
-        return QString();
-    return tr("The role \"%1\" may only read the catalogue %2.").arg(m_role, label());
+    if (!ensureListed())
+        return notReachedReason();
+    return m_whyReadOnly;
 }
 
-QStringList VTPgCatalogue::entryNames()
+QString VTPgCatalogue::newTemplateName()
 {
-    QStringList names;
-    QSqlQuery query(database());
-    bool exist = false;
-    if (connected() && tablesExist(query, &exist) && exist
-        && query.exec(QStringLiteral("SELECT name FROM %1").arg(table(TemplatesTable)))) {
-        while (query.next())
-            names << query.value(0).toString();
-    }
-    return names;
+    ensureListed();
+    return nextNumberedName(QStringLiteral("new_template"), m_rows.keys());
 }
-
-QString VTPgCatalogue::newTemplateName() { return nextNumberedName(QStringLiteral("new_template"), entryNames()); }
 
 // A menu name says nothing of the rows: a renamed template keeps its row's
 // name, which a new entry must never take over.
 QString VTPgCatalogue::freeEntryName(const QString& wanted)
 {
-    const QStringList names = entryNames();
-    return firstFreeName(wanted, [&names](const QString& free) { return names.contains(free); });
+    ensureListed();
+    return firstFreeName(wanted, [this](const QString& free) { return m_rows.contains(free); });
 }
 
-void VTPgCatalogue::watch()
-{
-    if (m_watching || !connected())
-        return;
-    QSqlDriver* driver = database().driver();
-    // Such a catalogue is read when the panel starts or reloads only.
-    if (!listenable(m_schema)) {
-        qCWarning(vtcsmLog).noquote()
-            << QStringLiteral("Catalogue %1 is not followed live: its schema name is not plain ASCII without "
-                              "quotes and dots")
-                   .arg(label());
-        return;
-    }
-    if (!driver->subscribeToNotification(m_schema)) {
-        qCWarning(vtcsmLog).noquote()
-            << QStringLiteral("Catalogue %1 is not followed live: %2").arg(label(), driver->lastError().text());
-        return;
-    }
-    m_watching = true;
-    connect(driver,
-            qOverload<const QString&, QSqlDriver::NotificationSource, const QVariant&>(&QSqlDriver::notification),
-            this, [this](const QString& channel, QSqlDriver::NotificationSource, const QVariant& payload) {
-                onNotification(channel, payload);
-            });
-}
+// Notices are followed from the start; the store connects to changed() when
+// it watches.
+void VTPgCatalogue::watch() { start(); }
 
-void VTPgCatalogue::onNotification(const QString& channel, const QVariant& payload)
+std::optional<QList<VTPgCatalogue::StyleLibrary>> VTPgCatalogue::styleLibraries(QString* error) const
 {
-    if (channel != m_schema)
-        return;
-    if (payload.toString() == LibrariesTable)
-        emit styleLibrariesChanged();
-    else
-        emit changed();
-}
-
-std::optional<QList<VTPgCatalogue::StyleLibrary>> VTPgCatalogue::styleLibraries(QString* error)
-{
-    QList<StyleLibrary> libraries;
-    QSqlQuery query(database());
-    bool exist = false;
-    if (connected() && tablesExist(query, &exist) && !exist)
-        return libraries;
-    const QString sql = QStringLiteral("SELECT name, version FROM %1 ORDER BY name").arg(table(LibrariesTable));
-    if (!connected() || !query.exec(sql)) {
+    if (!m_librariesListed) {
         if (error)
-            *error = connected() ? query.lastError().text() : m_connectError;
+            *error = m_state == State::Unreachable ? m_reason : tr("not listed yet");
         return std::nullopt;
     }
-    while (query.next())
-        libraries.append(StyleLibrary{query.value(0).toString(), versionText(query.value(1))});
-    return libraries;
+    return m_libraries;
 }
 
 QByteArray VTPgCatalogue::styleLibrary(const QString& name, QByteArray* version, QString* error)
 {
-    return contentIn(LibrariesTable, name, version, error);
+    const Outcome outcome = awaitOutcome([name](VTPgWorker& worker) {
+        return QVariant::fromValue(worker.load(VTPgWorker::librariesTable(), name));
+    });
+    if (!outcome.done()) {
+        if (error)
+            *error = outcome.reason;
+        return QByteArray();
+    }
+    if (version)
+        *version = outcome.version;
+    return outcome.content;
 }
 
-VTCatalogueLocation::Outcome VTPgCatalogue::saveStyleLibrary(const QString& name, const QByteArray& content,
-                                                             const QByteArray& expected)
+Outcome VTPgCatalogue::saveStyleLibrary(const QString& name, const QByteArray& content, const QByteArray& expected)
 {
-    return write(Row{LibrariesTable, name, {{QStringLiteral("content"), text(QString::fromUtf8(content))}}}, expected);
+    return awaitOutcome([name, content, expected](VTPgWorker& worker) {
+        return QVariant::fromValue(worker.saveStyleLibrary(name, content, expected));
+    });
+}
+
+QString VTPgCatalogue::serverSetting(const QString& name)
+{
+    const std::optional<QVariant> answer =
+        await([name](VTPgWorker& worker) { return QVariant(worker.setting(name)); });
+    return answer ? answer->toString() : notReachedReason();
 }

@@ -1,48 +1,75 @@
 #pragma once
 
 #include "VTCatalogueLocation.h"
+#include "VTPgWorker.h"
 
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QVariant>
 
-class QSqlDatabase;
-class QSqlError;
-class QSqlQuery;
+#include <functional>
+#include <memory>
+
+class QTimer;
+class VTBackgroundThread;
 
 /// Templates and style libraries kept in tables of a PostgreSQL schema (see
 /// docs/catalogue-schema.md), reached through Qt's "QPSQL" driver on a
 /// connection of its own. Every entry has a version raised by each save and
 /// records who saved it and when; the tables tell every listener of a change
-/// (LISTEN/NOTIFY), so that all panels follow without a restart. The tables
-/// are made by the first save of a role that may.
+/// (LISTEN/NOTIFY), so that all panels follow without a restart.
+///
+/// The connection lives on a thread of its own: the GUI thread never waits
+/// on the server. What the catalogue holds (names, headers, versions, who
+/// saved last, the style libraries' names, whether the role may write) is
+/// kept here as last listed and answered at once; a load, a save or a
+/// removal waits for its answer with the window kept painting and the
+/// user's input held back, never longer than the deadline, and then ends as
+/// unreachable. A lost connection is made again in the background.
 class VTPgCatalogue : public VTCatalogueLocation
 {
     Q_OBJECT
 
 public:
     /// The version of the tables' layout this code reads and writes.
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = VTPgWorker::SchemaVersion;
+    static constexpr int DefaultDeadlineMs = 10000;
     static QString defaultSchema() { return QStringLiteral("symbolic_mapping"); }
     static QString locatorPrefix() { return QStringLiteral("postgresql:"); }
 
-    /// connection: the host's name of the connection; options: its libpq
-    /// keywords (a password among them is only handed to the driver);
-    /// schema: empty for defaultSchema(). Connects at once; connected()
-    /// tells whether that worked.
+    /// The connection's libpq keywords, made when first needed (a password
+    /// among them is only handed to the driver); empty with error set when
+    /// they cannot be had.
+    using Options = std::function<QMap<QString, QString>(QString* error)>;
+    using Credentials = VTPgWorker::Credentials;
+
+    /// connection: the host's name of the connection; schema: empty for
+    /// defaultSchema(). Connects when start() is first called.
+    VTPgCatalogue(const QString& connection, Options options, const QString& schema,
+                  Credentials credentials = {}, QObject* parent = nullptr);
+    /// Connects at once, with these keywords.
     VTPgCatalogue(const QString& connection, const QMap<QString, QString>& options, const QString& schema,
                   QObject* parent = nullptr);
     ~VTPgCatalogue() override;
 
-    bool connected() const { return m_connectError.isEmpty(); }
-    /// Why the server could not be reached, empty when it could.
-    QString connectError() const { return m_connectError; }
+    /// Starts connecting, unless it did already.
+    void start();
+    /// How long an operation may wait for the server before it ends as
+    /// unreachable.
+    void setDeadline(int milliseconds);
+    int deadline() const { return m_deadlineMs; }
+    /// Whether the catalogue was listed since it last connected.
+    bool listed() const { return m_listed; }
     QString schema() const { return m_schema; }
+    /// The layout version the catalogue's tables have (0: none yet).
+    int schemaVersion() const { return m_schemaVersion; }
 
     QString label() const override;
     bool owns(const QString& locator) const override;
     QString displayName(const QString& locator) const override;
     std::optional<QList<Found>> scan() override;
-    QByteArray load(const QString& locator, QByteArray* version, QString* error) override;
+    Outcome load(const QString& locator) override;
     QByteArray versionOf(const QString& locator) override;
     QString lastChangeOf(const QString& locator) override;
     Outcome store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
@@ -54,18 +81,17 @@ public:
     QString freeEntryName(const QString& wanted) override;
     QString newLocator(const QString& name) const override;
     void watch() override;
+    bool reachable() const override { return m_state != State::Unreachable; }
+    QString unreachableReason() const override;
+    QDateTime unreachableSince() const override;
 
     /// The entry name of one of this location's locators.
     QString entryName(const QString& locator) const;
 
-    struct StyleLibrary
-    {
-        QString name;
-        QByteArray version;
-    };
-    /// The style libraries by name, without their content; nothing, with
-    /// error set when not null, when they cannot be read.
-    std::optional<QList<StyleLibrary>> styleLibraries(QString* error = nullptr);
+    using StyleLibrary = VTPgStyleLibrary;
+    /// The style libraries by name, without their content, as last listed;
+    /// nothing, with error set when not null, when they were not listed.
+    std::optional<QList<StyleLibrary>> styleLibraries(QString* error = nullptr) const;
     /// One style library's QGIS style XML; null, with error set, when there
     /// is none of that name or it cannot be read.
     QByteArray styleLibrary(const QString& name, QByteArray* version = nullptr, QString* error = nullptr);
@@ -73,34 +99,79 @@ public:
     /// there is none of that name yet).
     Outcome saveStyleLibrary(const QString& name, const QByteArray& content, const QByteArray& expected);
 
+    /// A server setting as the catalogue's session holds it (for a look at
+    /// the connection's bounds).
+    QString serverSetting(const QString& name);
+
 signals:
-    /// A style library came, went or changed.
+    /// A style library came, went or changed, or the libraries were listed
+    /// again after the connection was made anew.
     void styleLibrariesChanged();
 
 private:
-    struct Row;
-    QSqlDatabase database() const;
-    void connectToServer(const QMap<QString, QString>& options);
-    QString table(const QString& name) const;
-    bool tablesExist(QSqlQuery& query, bool* exist);
-    bool createTables(QSqlQuery& query);
-    Outcome write(const Row& row, const QByteArray& expected);
-    Outcome writeInTransaction(QSqlQuery& query, const Row& row, const QByteArray& expected);
-    Outcome insertRow(QSqlQuery& query, const Row& row);
-    Outcome refusal(const QSqlError& error) const;
-    QString lastChange(const QString& table, const QString& name);
-    std::optional<Found> vettedEntry(const QSqlQuery& row);
-    QStringList entryNames();
-    QByteArray versionIn(const QString& table, const QString& name);
-    QByteArray contentIn(const QString& table, const QString& name, QByteArray* version, QString* error);
-    void onNotification(const QString& channel, const QVariant& payload);
-    void logFailure(const QString& what, const QSqlError& error) const;
+    enum class State
+    {
+        Idle,
+        Connecting,
+        Open,
+        Unreachable,
+    };
+    using Work = std::function<QVariant(VTPgWorker&)>;
+    using Then = std::function<void(const std::optional<QVariant>&)>;
+    struct Pending
+    {
+        Then then;
+        QTimer* deadline;
+    };
+
+    void connectNow();
+    void onOpened(const std::optional<QVariant>& result);
+    void becomeUnreachable(const QString& reason);
+    void submit(Work work, Then then);
+    std::optional<QVariant> await(Work work);
+    Outcome awaitOutcome(Work work);
+    void onAnswered(quint64 job, const QVariant& result);
+    void onDeadline(quint64 job);
+    void onNotified(const QString& payload);
+    void reread();
+    void listWhole();
+    void apply(const VTPgListing& listing);
+    bool ensureListed();
+    QString notReachedReason() const;
 
     QString m_connection;
     QString m_schema;
-    QString m_sqlName;
     QString m_prefix;
+    Options m_options;
+    Credentials m_credentials;
+    int m_deadlineMs = DefaultDeadlineMs;
+
+    State m_state = State::Idle;
+    QString m_reason;
+    QDateTime m_since;
+    int m_backoffMs = 1000;
+    QTimer* m_retry;
+    QTimer* m_heartbeat;
+    std::unique_ptr<VTBackgroundThread> m_thread;
+    VTPgWorker* m_worker = nullptr;
+    quint64 m_lastJob = 0;
+    QHash<quint64, Pending> m_pending;
+    bool m_askingUser = false;
+
+    // The catalogue as last listed.
+    bool m_listed = false;
     QString m_role;
-    QString m_connectError;
-    bool m_watching = false;
+    int m_schemaVersion = 0;
+    QMap<QString, VTPgEntry> m_rows;
+    qint64 m_newestVersion = 0;
+    QString m_whyReadOnly;
+    bool m_librariesListed = false;
+    QList<StyleLibrary> m_libraries;
+
+    // Notices heard and not yet read again, combined into one look.
+    QTimer* m_burst;
+    QSet<QString> m_noticed;
+    bool m_noticedUnnamed = false;
+    bool m_noticedLibraries = false;
+    bool m_rereading = false;
 };

@@ -12,6 +12,14 @@
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QSet>
+#include <QTimer>
+
+namespace {
+
+// How soon a change noticed while an operation waits is looked at again.
+constexpr int FollowAgainMs = 100;
+
+} // namespace
 
 VTTemplateStore::VTTemplateStore(const QString& folder, const QMap<int, QIcon>& geometryIcons, QObject* parent)
     : QObject(parent), m_ownFolder(new VTFolderLocation(folder, this)), m_geometryIcons(geometryIcons)
@@ -49,7 +57,11 @@ void VTTemplateStore::removeLocation(VTCatalogueLocation* location)
         if (location->owns(locator) && !locationOf(locator))
             checkedGone = removeEntry(entry, false) || checkedGone;
     }
-    delete location;
+    // A location whose operation is waiting goes once the wait is over.
+    if (VTCatalogueLocation::operationWaiting())
+        location->deleteLater();
+    else
+        delete location;
     if (checkedGone)
         emit checkedTemplateChanged();
 }
@@ -119,6 +131,12 @@ void VTTemplateStore::watchCheckedFile()
 
 void VTTemplateStore::followLocation(VTCatalogueLocation* location)
 {
+    // The command that waits holds the catalogue as it was; the change is
+    // looked at once it is done.
+    if (VTCatalogueLocation::operationWaiting()) {
+        QTimer::singleShot(FollowAgainMs, location, [this, location] { followLocation(location); });
+        return;
+    }
     const std::optional<QList<VTCatalogueLocation::Found>> found = location->scan();
     if (!found)
         return;
@@ -150,7 +168,16 @@ void VTTemplateStore::listFound(VTCatalogueLocation* location, const QList<VTCat
         m_entries.append(name);
         m_templateFiles.insert(name, entry.locator);
         m_templateInfos.insert(entry.locator, entry.header);
-        emit entryAppeared(m_entries.size() - 1);
+        // A catalogue listed after the start, when nothing else was there to
+        // open, gives the open template.
+        if (m_checked < 0) {
+            m_checked = m_entries.size() - 1;
+            watchCheckedFile();
+            emit entryAdded(m_checked);
+            emit checkedTemplateChanged();
+        } else {
+            emit entryAppeared(m_entries.size() - 1);
+        }
     }
 }
 
@@ -159,6 +186,10 @@ void VTTemplateStore::followCheckedFile()
     const QString path = checkedPath();
     if (path.isEmpty() || !m_watcher)
         return;
+    if (VTCatalogueLocation::operationWaiting()) {
+        QTimer::singleShot(FollowAgainMs, this, [this] { followCheckedFile(); });
+        return;
+    }
     // Editors and atomic writes replace the file, which ends its watch.
     watchCheckedFile();
     const std::optional<QByteArray> seen = seenVersion(path);
@@ -379,12 +410,12 @@ TemplateInfo VTTemplateStore::read(QStandardItemModel* model, const QString& pat
         opened = versionOf(path);
         info = readTemplateFile(model, path, checkable, m_geometryIcons, error);
     } else {
-        QString reason;
-        const QByteArray bytes = location->load(path, &opened, &reason);
-        if (!reason.isEmpty() && error)
-            *error = TemplateReadError{reason, 0, 0};
-        else if (reason.isEmpty())
-            info = readTemplateData(model, bytes, checkable, m_geometryIcons, error);
+        const VTCatalogueLocation::Outcome loaded = location->load(path);
+        opened = loaded.version;
+        if (!loaded.done() && error)
+            *error = TemplateReadError{loaded.reason, 0, 0};
+        else if (loaded.done())
+            info = readTemplateData(model, loaded.content, checkable, m_geometryIcons, error);
     }
     if (!info.name.isEmpty())
         m_seenVersions.insert(path, opened);
@@ -406,7 +437,7 @@ VTCatalogueLocation::Outcome VTTemplateStore::storeEntry(QStandardItemModel* mod
     QByteArray bytes;
     QString problem;
     if (!writeTemplateData(model, info, &bytes, &problem))
-        return VTCatalogueLocation::Outcome{VTCatalogueLocation::Outcome::Refused, QByteArray(), problem};
+        return VTCatalogueLocation::Outcome::failed(VTCatalogueLocation::Outcome::Refused, problem);
     VTCatalogueLocation::Outcome outcome = location->store(locator, bytes, info, expected);
     if (outcome.kind == VTCatalogueLocation::Outcome::Written)
         m_seenVersions.insert(locator, outcome.version);

@@ -30,6 +30,9 @@ struct VTCatalogueSource
     /// Where New and Import put templates; at most one source says so, and
     /// when none does they go to the host's own folder.
     bool receivesNewTemplates = false;
+    /// PostgreSQL: how many seconds an operation may wait for the server
+    /// before it ends as unreachable.
+    int deadlineSeconds = 10;
 };
 
 /// Application-wide services of the host.
@@ -55,6 +58,13 @@ public:
     /// credentials cannot be had. The result may hold a password: keep it in
     /// memory only, never log it.
     static QMap<QString, QString> postgresConnection(const QString& name, QString* error = nullptr);
+    /// Asks the user for the user name and password of a PostgreSQL
+    /// connection through the host's own prompt: title names what asks,
+    /// message why (the server's words). May be called from any thread (it
+    /// then blocks that thread while the GUI thread asks); false when the
+    /// user declines or the host has no such prompt (the reference host).
+    static bool askPostgresCredentials(const QString& title, const QString& message, QString* user,
+                                       QString* password);
 
     /// Gives the bytes of a style library's document, or sets error (never
     /// empty then) when they cannot be had.

@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTranslator>
 
 #include <memory>
@@ -122,4 +123,8 @@ void VTControlSymbolicMapping::setupConnections()
             SLOT(onCurrentChanged(QModelIndex, QModelIndex)));
     connect(m_store, &VTTemplateStore::checkedTemplateSaved, this, [this] { reopenSavedTemplate(); });
     connect(m_store, &VTTemplateStore::checkedTemplateChanged, this, [this] { followOpenTemplate(); });
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && !m_cataloguesNeeded)
+            QTimer::singleShot(0, this, [this] { startCatalogues(); });
+    });
 }

@@ -80,6 +80,8 @@ public:
         NewTemplateNotSaved,
         /// The template manager could not write an export.
         TemplateNotExported,
+        /// A template of a catalogue that cannot be reached now did not open.
+        TemplateNotOpened,
     };
     Q_ENUM(Failure)
 
@@ -128,6 +130,7 @@ private:
     void followOpenTemplate();
     void ensureTemplateOpened();
     void addHostCatalogues();
+    void startCatalogues();
     void takeCatalogueStyleLibraries();
     void dropCatalogueStyleLibraries();
     bool showRefusal(const QString& title, const QString& reason);
@@ -168,4 +171,6 @@ private:
     // Style libraries of the PostgreSQL catalogues, lent to the host's
     // style system while the panel lists those catalogues.
     std::vector<VTObjects::GXRefPtr<VTObjects::GXStyleDB>> m_catalogueStyleDbs;
+    // The panel was shown: its database catalogues may connect (and ask).
+    bool m_cataloguesNeeded = false;
 };

@@ -33,31 +33,28 @@ QString keyOf(const VTCatalogueLocation* location)
 {
     if (const auto* folder = qobject_cast<const VTFolderLocation*>(location))
         return folderKey(folder->folder().path());
-    const auto* database = qobject_cast<const VTPgCatalogue*>(location);
-    // One that could not connect is made anew at each reload, which is the
-    // user's way to try again.
-    if (!database || !database->connected())
-        return QString();
-    return database->newLocator(QString()).chopped(1);
+    // A database's connection is made anew at every reload: that is the
+    // user's way to try again with what the settings say now, and a
+    // connection that went bad must not outlive the user's attempt.
+    return QString();
 }
 
 VTCatalogueLocation* makeLocation(const VTCatalogueSource& source)
 {
     if (source.kind == VTCatalogueSource::Folder)
         return new VTFolderLocation(QDir(source.location).absolutePath());
-    QString error;
-    const QMap<QString, QString> options = VTApplication::postgresConnection(source.location, &error);
-    if (options.isEmpty()) {
-        qCWarning(vtcsmLog).noquote()
-            << QStringLiteral("Template catalogue in PostgreSQL left out: %1").arg(error);
-        return nullptr;
-    }
-    auto* database = new VTPgCatalogue(source.location, options, source.schema);
-    // Kept even so: New into it tells why it cannot write, and a reload
-    // tries again.
-    if (!database->connected())
-        qCWarning(vtcsmLog).noquote() << QStringLiteral("Template catalogue %1 cannot be reached: %2")
-                                             .arg(database->label(), database->connectError());
+    const QString connection = source.location;
+    // The connection's settings are read, and an authentication
+    // configuration opened (which may ask for QGIS's master password), only
+    // when the catalogue is first needed.
+    auto options = [connection](QString* error) { return VTApplication::postgresConnection(connection, error); };
+    const QString schema = source.schema.isEmpty() ? VTPgCatalogue::defaultSchema() : source.schema;
+    const QString title = VTControlSymbolicMapping::tr("Template catalogue %1: %2").arg(connection, schema);
+    auto credentials = [title](const QString& message, QString* user, QString* password) {
+        return VTApplication::askPostgresCredentials(title, message, user, password);
+    };
+    auto* database = new VTPgCatalogue(connection, options, source.schema, credentials);
+    database->setDeadline(source.deadlineSeconds * 1000);
     return database;
 }
 
@@ -82,9 +79,12 @@ void VTControlSymbolicMapping::addHostCatalogues()
         VTCatalogueLocation* location = present.value(key);
         if (!location && (location = makeLocation(source))) {
             m_store->addLocation(location);
-            if (auto* database = qobject_cast<VTPgCatalogue*>(location))
+            if (auto* database = qobject_cast<VTPgCatalogue*>(location)) {
                 connect(database, &VTPgCatalogue::styleLibrariesChanged, this,
                         &VTControlSymbolicMapping::takeCatalogueStyleLibraries);
+                if (m_cataloguesNeeded)
+                    database->start();
+            }
         }
         if (location && source.receivesNewTemplates)
             receiver = location;
@@ -106,15 +106,11 @@ void VTControlSymbolicMapping::takeCatalogueStyleLibraries()
     dropCatalogueStyleLibraries();
     for (VTCatalogueLocation* location : m_store->locations()) {
         auto* database = qobject_cast<VTPgCatalogue*>(location);
-        if (!database || !database->connected())
+        // Libraries not listed yet come with the catalogue's first listing,
+        // and again after a lost connection is made anew.
+        const auto libraries = database ? database->styleLibraries() : std::nullopt;
+        if (!libraries)
             continue;
-        QString error;
-        const auto libraries = database->styleLibraries(&error);
-        if (!libraries) {
-            qCWarning(vtcsmLog).noquote()
-                << QStringLiteral("Style libraries of %1 cannot be listed: %2").arg(database->label(), error);
-            continue;
-        }
         const QPointer<VTPgCatalogue> source(database);
         for (const VTPgCatalogue::StyleLibrary& library : *libraries) {
             const QString name = library.name;
@@ -148,3 +144,15 @@ void VTControlSymbolicMapping::dropCatalogueStyleLibraries()
 }
 
 void VTControlSymbolicMapping::reloadCatalogues() { addHostCatalogues(); }
+
+// The database catalogues connect once the panel is first shown: never
+// before the host's main window is there, so that a password prompt (or
+// QGIS's master password) names what asks in a window the user sees.
+void VTControlSymbolicMapping::startCatalogues()
+{
+    m_cataloguesNeeded = true;
+    for (VTCatalogueLocation* location : m_store->locations()) {
+        if (auto* database = qobject_cast<VTPgCatalogue*>(location))
+            database->start();
+    }
+}

@@ -95,9 +95,15 @@ void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& 
     // log said why once.
     m_templatePending = false;
     TemplateReadError error;
-    if (m_store->read(m_model, path, false, &error).name.isEmpty())
-        qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" does not open from %2: %3")
-                                             .arg(name, logPath(path), error.toString());
+    if (!m_store->read(m_model, path, false, &error).name.isEmpty())
+        return;
+    qCWarning(vtcsmLog).noquote()
+        << QStringLiteral("Template \"%1\" does not open from %2: %3").arg(name, logPath(path), error.toString());
+    // A catalogue that does not answer is for the user to know of, not only
+    // the log: the tree still shows the template opened before.
+    const VTCatalogueLocation* location = m_store->locationOf(path);
+    if (location && !location->reachable())
+        emit failed(Failure::TemplateNotOpened, name, m_store->displayName(path), error.toString());
 }
 
 void VTControlSymbolicMapping::onNewTemplate()

@@ -1,6 +1,6 @@
 // The further template catalogues as both hosts keep them in their
-// settings: an array "symbolicmapping/catalogues" with kind, location, schema
-// and newTemplates.
+// settings: an array "symbolicmapping/catalogues" with kind, location, schema,
+// newTemplates and (PostgreSQL) deadline in seconds.
 
 #include "VTCatalogueSettings.h"
 
@@ -40,6 +40,10 @@ bool readSource(const QSettings& settings, int index, VTCatalogueSource* source)
         source->schema = settings.value(QStringLiteral("schema")).toString().trimmed();
         if (source->schema.isEmpty())
             source->schema = VTCatalogueSettings::defaultSchema();
+        // A wait of a second at least, ten minutes at most: longer would
+        // leave the user's command hanging with no way out.
+        const int deadline = settings.value(QStringLiteral("deadline"), 10).toInt();
+        source->deadlineSeconds = qBound(1, deadline > 0 ? deadline : 10, 600);
     }
     source->receivesNewTemplates = settings.value(QStringLiteral("newTemplates"), false).toBool();
     return true;
@@ -86,6 +90,8 @@ void VTCatalogueSettings::write(QSettings& settings, const QList<VTCatalogueSour
         settings.setValue(QStringLiteral("location"), source.location);
         if (postgres)
             settings.setValue(QStringLiteral("schema"), source.schema.isEmpty() ? defaultSchema() : source.schema);
+        if (postgres && source.deadlineSeconds != 10)
+            settings.setValue(QStringLiteral("deadline"), source.deadlineSeconds);
         settings.setValue(QStringLiteral("newTemplates"), source.receivesNewTemplates);
     }
     settings.endArray();

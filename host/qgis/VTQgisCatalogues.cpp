@@ -8,6 +8,7 @@
 
 #include <qgsabstractproviderconnection.h>
 #include <qgsapplication.h>
+#include <qgscredentials.h>
 #include <qgsauthmanager.h>
 #include <qgsdatasourceuri.h>
 #include <qgsexception.h>
@@ -160,4 +161,24 @@ QMap<QString, QString> VTApplication::postgresConnection(const QString& name, QS
     if (error)
         error->clear();
     return keywords;
+}
+
+// QGIS's own prompt, as its PostgreSQL provider uses it: from a worker
+// thread it blocks that thread and asks on the GUI thread.
+bool VTApplication::askPostgresCredentials(const QString& title, const QString& message, QString* user,
+                                           QString* password)
+{
+    QgsCredentials* credentials = QgsCredentials::instance();
+    if (!credentials)
+        return false;
+    credentials->lock();
+    QString name = *user;
+    QString secret;
+    const bool given = credentials->get(title, name, secret, message);
+    credentials->unlock();
+    if (given) {
+        *user = name;
+        *password = secret;
+    }
+    return given;
 }

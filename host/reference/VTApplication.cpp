@@ -77,3 +77,11 @@ QString VTApplication::themeFolder()
 
 void VTApplication::setThemeFolder(const QString& folder) { g_themeFolder = folder; }
 void VTApplication::setSettingsFilePath(const QString& path) { g_settingsFilePath = path; }
+
+// The reference host has no prompt: a password comes from libpq's password
+// or service file.
+bool VTApplication::askPostgresCredentials(const QString& /*title*/, const QString& /*message*/, QString* /*user*/,
+                                           QString* /*password*/)
+{
+    return false;
+}

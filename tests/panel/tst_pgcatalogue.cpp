@@ -20,9 +20,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
@@ -118,10 +115,9 @@ private slots:
         useRole("postgres");
         // The catalogue's first save makes its tables.
         VTPgCatalogue seed("team", connection("postgres"), Schema);
-        QVERIFY2(seed.connected(), qPrintable(seed.connectError()));
         const VTCatalogueLocation::Outcome stored =
             seed.store(seed.newLocator("roads"), templateXml("Roads", "road"), {"Roads", ""}, QByteArray());
-        QCOMPARE(stored.kind, VTCatalogueLocation::Outcome::Written);
+        QVERIFY2(stored.done(), qPrintable(stored.reason));
         m_roads = seed.newLocator("roads");
     }
     void cleanup()
@@ -137,7 +133,7 @@ private slots:
 
     void aColleaguesSavesReachTheOtherPanelWithoutARestart()
     {
-        openPanels();
+        QVERIFY(openPanels());
         const PanelAccess b(m_b.get());
         QCOMPARE(entryTexts(b), QStringList{"Roads"});
         QCOMPARE(topLevelTexts(b.model()), QStringList{"0100_1[road]"});
@@ -157,12 +153,12 @@ private slots:
         QCOMPARE(psql(m_database, "select name, template_name, saved_by from \"team catalogue\".templates "
                                   "order by name"),
                  (QStringList{"new_template1|new_template1|postgres", "roads|Roads|postgres"}));
-        QCOMPARE(psql(m_database, "select version from \"team catalogue\".catalogue_schema"), QStringList{"1"});
+        QCOMPARE(psql(m_database, "select version from \"team catalogue\".catalogue_schema"), QStringList{"2"});
     }
 
     void theSecondOfTwoSavesOfOneTemplateIsRefusedAndLosesNothing()
     {
-        openPanels();
+        QVERIFY(openPanels());
         auto first = std::make_unique<PanelManager>(m_roads, m_a.get());
         PanelManager second(m_roads, m_b.get());
         second.show();
@@ -198,7 +194,7 @@ private slots:
     // under its name, it is a new template that shows again.
     void aDeletedEntryGoesForEveryoneAndOneMadeAnewComesBack()
     {
-        openPanels();
+        QVERIFY(openPanels());
         auto handler = answerMessageBox("Delete");
         command(m_a.get(), "Delete")->trigger();
         QVERIFY(handler->handled());
@@ -209,6 +205,7 @@ private slots:
         QCOMPARE(colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
                  VTCatalogueLocation::Outcome::Written);
         QTRY_COMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Roads"});
+        QTRY_COMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[lane]"});
     }
 
     // A panel that still holds the version of a template deleted since must
@@ -217,8 +214,10 @@ private slots:
     {
         VTPgCatalogue stale("team", connection("postgres"), Schema);
         VTPgCatalogue colleague("team", connection("postgres"), Schema);
-        QByteArray seen;
-        QVERIFY(!stale.load(m_roads, &seen, nullptr).isEmpty());
+        const VTCatalogueLocation::Outcome loaded = stale.load(m_roads);
+        QVERIFY2(loaded.done() && !loaded.content.isEmpty(), qPrintable(loaded.reason));
+        const QByteArray seen = loaded.version;
+        QTRY_VERIFY(colleague.listed());
         QCOMPARE(colleague.remove(m_roads, colleague.versionOf(m_roads)).kind, VTCatalogueLocation::Outcome::Written);
         QCOMPARE(colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
                  VTCatalogueLocation::Outcome::Written);
@@ -232,9 +231,10 @@ private slots:
     // what the user agreed to delete.
     void aSaveFollowedWhileDeleteAsksIsNotDeleted()
     {
-        openPanels();
+        QVERIFY(openPanels());
         QCOMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[road]"});
         VTPgCatalogue colleague("team", connection("postgres"), Schema);
+        QTRY_VERIFY(colleague.listed());
         bool followed = false;
         std::unique_ptr<testsupport::ModalHandler> refusal;
         SeenBox seen;
@@ -266,8 +266,8 @@ private slots:
         m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
         m_a->show();
         const PanelAccess a(m_a.get());
-        QCOMPARE(entryTexts(a), QStringList{"Roads"});
-        QCOMPARE(topLevelTexts(a.model()), QStringList{"0100_1[road]"});
+        QTRY_COMPARE(entryTexts(a), QStringList{"Roads"});
+        QTRY_COMPARE(topLevelTexts(a.model()), QStringList{"0100_1[road]"});
         const QStringList before = psql(m_database, "select name, version, content from \"team catalogue\".templates");
 
         for (const QString& refused : {QStringLiteral("New"), QStringLiteral("Delete")}) {
@@ -306,7 +306,7 @@ private slots:
     // every colleague.
     void anImportedTemplateIsStoredInTheReceivingCatalogue()
     {
-        openPanels();
+        QVERIFY(openPanels());
         auto dialog = chooseFile(writeOutside("rivers.xml", templateXml("Roads", "river")));
         command(m_a.get(), "Import")->trigger();
         QVERIFY(dialog->handled());
@@ -321,7 +321,7 @@ private slots:
     // imported must take a row of its own, not the open one's.
     void anImportNeverTakesOverARowWhoseNameItShares()
     {
-        openPanels();
+        QVERIFY(openPanels());
         QCOMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[road]"});
         auto dialog = chooseFile(writeOutside("lowercase.xml", templateXml("roads", "river")));
         command(m_a.get(), "Import")->trigger();
@@ -348,7 +348,8 @@ private slots:
                              + content.replace("'", "''") + "', '', 1, 'intruder', now())");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("skips template \"broken\""));
         m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
-        QCOMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Roads"});
+        m_a->show();
+        QTRY_COMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Roads"});
     }
 
     void anUnreachableCatalogueIsLoggedAndTheOwnFolderLoads()
@@ -359,13 +360,21 @@ private slots:
         settings.sync();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("catalogue team: team catalogue cannot be reached"));
         m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
-        QCOMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Own"});
+        m_a->show();
+        const PanelAccess a(m_a.get());
+        QCOMPARE(entryTexts(a), QStringList{"Own"});
+        VTCatalogueLocation* team = a.store()->locations().value(1);
+        QVERIFY(team);
+        QTRY_VERIFY(!team->reachable());
+        QVERIFY2(team->unreachableReason().contains("onnection refused"), qPrintable(team->unreachableReason()));
+        QVERIFY(team->unreachableSince().isValid());
+        QCOMPARE(entryTexts(a), QStringList{"Own"});
 
         // Reached at a reload, its templates join the menu and stay there.
         settings.setValue("PostgreSQL/connections/team/port", clusterPort());
         settings.sync();
         m_a->reloadCatalogues();
-        QCOMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Own", "Roads"}));
+        QTRY_COMPARE(entryTexts(a), (QStringList{"Own", "Roads"}));
     }
 
     // A schema name that Qt's driver would send unquoted must never run as
@@ -374,13 +383,14 @@ private slots:
     {
         QCOMPARE(psql(m_database, "create table t (id integer)"), QStringList());
         const QString hostile = QStringLiteral("x; DROP TABLE t; --\"");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not followed live"));
         VTPgCatalogue catalogue("team", connection("postgres"), hostile);
         QCOMPARE(catalogue.store(catalogue.newLocator("roads"), templateXml("Roads", "road"), {"Roads", ""},
                                  QByteArray())
                      .kind,
                  VTCatalogueLocation::Outcome::Written);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not followed live"));
         catalogue.watch();
+        QTRY_VERIFY(catalogue.listed());
         const auto listed = catalogue.scan();
         QVERIFY(listed);
         QCOMPARE(listed->size(), 1);
@@ -393,14 +403,12 @@ private slots:
     {
         {
             VTPgCatalogue catalogue("team", connection("postgres"), Schema);
-            QVERIFY2(catalogue.connected(), qPrintable(catalogue.connectError()));
-            QCOMPARE(settingsOfNewestCatalogue(), QStringList({"30s", "10s"}));
+            QCOMPARE(settingsOf(catalogue), QStringList({"30s", "10s"}));
         }
         QMap<QString, QString> own = connection("postgres");
         own.insert("options", "-c statement_timeout=1min");
         VTPgCatalogue catalogue("team", own, Schema);
-        QVERIFY2(catalogue.connected(), qPrintable(catalogue.connectError()));
-        QCOMPARE(settingsOfNewestCatalogue(), QStringList({"1min", "0"}));
+        QCOMPARE(settingsOf(catalogue), QStringList({"1min", "0"}));
     }
 
     // Style libraries beside the templates: listed without their content,
@@ -416,10 +424,10 @@ private slots:
         QCOMPARE(maintainer.saveStyleLibrary("Topographic", style, QByteArray()).kind,
                  VTCatalogueLocation::Outcome::Written);
         QTRY_VERIFY(heard.count() >= 1);
+        QTRY_COMPARE(colleague.styleLibraries().value_or(QList<VTPgCatalogue::StyleLibrary>()).size(), 1);
 
         const std::optional<QList<VTPgCatalogue::StyleLibrary>> listed = colleague.styleLibraries();
         QVERIFY(listed);
-        QCOMPARE(listed->size(), 1);
         QCOMPARE(listed->at(0).name, QString("Topographic"));
         QByteArray version;
         QCOMPARE(colleague.styleLibrary("Topographic", &version), style);
@@ -436,21 +444,11 @@ private slots:
     }
 
 private:
-    // statement_timeout and lock_timeout as the newest catalogue's own
-    // connection sees them.
-    static QStringList settingsOfNewestCatalogue()
+    // statement_timeout and lock_timeout as the catalogue's own connection
+    // sees them.
+    static QStringList settingsOf(VTPgCatalogue& catalogue)
     {
-        QString newest;
-        for (const QString& name : QSqlDatabase::connectionNames()) {
-            const QString number = name.section('-', -1);
-            if (name.startsWith("vtcsm-catalogue-") && (newest.isEmpty() || number.toInt() > newest.toInt()))
-                newest = number;
-        }
-        QSqlQuery query(QSqlDatabase::database("vtcsm-catalogue-" + newest, false));
-        if (!query.exec("select current_setting('statement_timeout'), current_setting('lock_timeout')")
-            || !query.next())
-            return {query.lastError().text()};
-        return {query.value(0).toString(), query.value(1).toString()};
+        return {catalogue.serverSetting("statement_timeout"), catalogue.serverSetting("lock_timeout")};
     }
     QMap<QString, QString> connection(const QString& role) const
     {
@@ -481,12 +479,17 @@ private:
             file.write(content);
         return path;
     }
-    void openPanels()
+    // Both panels shown, their catalogue listed and its template open.
+    bool openPanels()
     {
         m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
         m_b = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
         m_a->show();
         m_b->show();
+        return QTest::qWaitFor([this] {
+            return topLevelTexts(PanelAccess(m_a.get()).model()) == QStringList{"0100_1[road]"}
+                && topLevelTexts(PanelAccess(m_b.get()).model()) == QStringList{"0100_1[road]"};
+        });
     }
 
     int m_count = 0;

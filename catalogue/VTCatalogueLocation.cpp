@@ -1,0 +1,3 @@
+#include "VTCatalogueLocation.h"
+
+int VTCatalogueLocation::s_waiting = 0;
