@@ -179,12 +179,12 @@ void VTPgCatalogue::becomeUnreachable(const QString& reason)
     m_worker = nullptr;
     m_thread.reset();
     m_askingUser = false;
-    m_reason = reason;
+    m_reason = reason.isEmpty() ? tr("the connection to the server was lost") : reason;
     if (!m_since.isValid())
         m_since = QDateTime::currentDateTime();
     m_listed = false;
     qCWarning(vtcsmLog).noquote() << QStringLiteral("Template catalogue %1 cannot be reached: %2 (trying again in %3 s)")
-                                         .arg(label(), reason)
+                                         .arg(label(), m_reason)
                                          .arg(m_backoffMs / 1000);
     m_retry->start(m_backoffMs);
     m_backoffMs = qMin(m_backoffMs * 2, LongestBackoffMs);

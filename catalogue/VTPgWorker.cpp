@@ -341,7 +341,10 @@ bool VTPgWorker::checkConnection()
         return false;
     m_lost = true;
     m_open = false;
-    emit lost(query.lastError().text().trimmed());
+    // Once the driver has closed a broken connection it only says that it is
+    // not open, with no words.
+    const QString reason = query.lastError().text().trimmed();
+    emit lost(reason.isEmpty() ? tr("the connection to the server was closed") : reason);
     return true;
 }
 
