@@ -49,10 +49,14 @@ int main(int argc, char** argv)
     const QTemporaryDir ownFolder;
     const double scanMs = medianMs(15, [&] {
         VTTemplateStore store(ownFolder.path(), {});
-        store.addLocation(new VTPgCatalogue(QStringLiteral("bench"), options, QString()));
+        auto* catalogue = new VTPgCatalogue(QStringLiteral("bench"), options, QString());
+        store.addLocation(catalogue);
         store.scan();
+        // The listing comes from the catalogue's own thread.
+        while (!catalogue->listed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     });
-    std::printf("templates  connect+scan ms\n%9d  %15.2f\n", templates, scanMs);
+    std::printf("templates  connect+list ms\n%9d  %15.2f\n", templates, scanMs);
 
     VTPgCatalogue writer(QStringLiteral("bench"), options, QString());
     VTPgCatalogue follower(QStringLiteral("bench"), options, QString());

@@ -2,6 +2,7 @@
 
 #include "VTNumbering.h"
 
+#include "VTBackgroundThread.h"
 #include "VTRegularFile.h"
 
 #include <QCryptographicHash>
@@ -28,6 +29,8 @@ VTFolderLocation::VTFolderLocation(const QString& path, QObject* parent)
     : VTCatalogueLocation(parent), m_folder(path)
 {
 }
+
+VTFolderLocation::~VTFolderLocation() = default;
 
 QString VTFolderLocation::label() const { return QDir::toNativeSeparators(m_folder.path()); }
 
@@ -144,28 +147,49 @@ void VTFolderLocation::watch()
         pollEvery(NetworkPollMs);
 }
 
+// A share that hangs must not hang the window: the look is taken on a
+// thread of the folder's own, and the next one only once it came back.
 void VTFolderLocation::pollEvery(int intervalMs)
 {
     if (!m_poll) {
         m_poll = new QTimer(this);
-        connect(m_poll, &QTimer::timeout, this, [this] {
-            const QByteArray now = snapshot();
-            // A folder gone keeps its list, as with the watcher.
-            if (!now.isNull() && now != m_lastSnapshot)
-                emit changed();
-            if (!now.isNull())
-                m_lastSnapshot = now;
-        });
+        m_pollThread = std::make_unique<VTBackgroundThread>(QStringLiteral("folder %1").arg(label()));
+        m_poller = new VTFolderPoller;
+        m_pollThread->adopt(m_poller);
+        connect(m_poller, &VTFolderPoller::taken, this, &VTFolderLocation::onSnapshot, Qt::QueuedConnection);
+        connect(m_poll, &QTimer::timeout, this, [this] { takeSnapshot(); });
     }
-    m_lastSnapshot = snapshot();
+    takeSnapshot();
     m_poll->start(intervalMs);
+}
+
+void VTFolderLocation::takeSnapshot()
+{
+    if (m_snapshotPending)
+        return;
+    m_snapshotPending = true;
+    VTFolderPoller* poller = m_poller;
+    const QString path = m_folder.path();
+    m_pollThread->post([poller, path] { emit poller->taken(snapshot(path)); });
+}
+
+void VTFolderLocation::onSnapshot(const QByteArray& now)
+{
+    m_snapshotPending = false;
+    // A folder gone keeps its list, as with the watcher.
+    if (now.isNull())
+        return;
+    const bool differs = !m_lastSnapshot.isNull() && now != m_lastSnapshot;
+    m_lastSnapshot = now;
+    if (differs)
+        emit changed();
 }
 
 // Names, sizes and modification times only: cheap enough to take every few
 // seconds over a slow share, and any save changes one of them.
-QByteArray VTFolderLocation::snapshot() const
+QByteArray VTFolderLocation::snapshot(const QString& path)
 {
-    const QDir folder(m_folder.path());
+    const QDir folder(path);
     if (!folder.exists())
         return QByteArray();
     QCryptographicHash digest(QCryptographicHash::Sha256);

@@ -3,8 +3,20 @@
 #include "VTCatalogueLocation.h"
 #include "VTTemplateFolder.h"
 
+#include <memory>
+
 class QFileSystemWatcher;
 class QTimer;
+class VTBackgroundThread;
+
+/// Takes a folder's snapshot on the folder's own thread.
+class VTFolderPoller : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void taken(const QByteArray& snapshot);
+};
 
 /// A folder of template files as a catalogue location: the file's absolute
 /// path is its locator and a digest of its content its version.
@@ -14,6 +26,7 @@ class VTFolderLocation : public VTCatalogueLocation
 
 public:
     explicit VTFolderLocation(const QString& path, QObject* parent = nullptr);
+    ~VTFolderLocation() override;
 
     const VTTemplateFolder& folder() const { return m_folder; }
 
@@ -53,10 +66,15 @@ public:
 private:
     void followFolder();
     Outcome storeNew(const QString& locator, const QByteArray& content);
-    QByteArray snapshot() const;
+    static QByteArray snapshot(const QString& path);
+    void takeSnapshot();
+    void onSnapshot(const QByteArray& now);
 
     VTTemplateFolder m_folder;
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_poll = nullptr;
+    std::unique_ptr<VTBackgroundThread> m_pollThread;
+    VTFolderPoller* m_poller = nullptr;
+    bool m_snapshotPending = false;
     QByteArray m_lastSnapshot;
 };

@@ -113,7 +113,11 @@ void VTPgCatalogue::connectNow()
     QString error;
     const QMap<QString, QString> options = m_options(&error);
     if (options.isEmpty()) {
+        // Settings that name no usable connection (or an authentication
+        // configuration QGIS could not open) do not mend themselves: the
+        // next reload reads them again.
         m_state = State::Connecting;
+        m_retrying = false;
         becomeUnreachable(error.isEmpty() ? tr("the connection has no settings") : error);
         return;
     }
@@ -133,7 +137,7 @@ void VTPgCatalogue::connectNow()
     submit(
         [](VTPgWorker& worker) {
             const QString failure = worker.open();
-            return QVariant(QVariantList{failure, worker.role(), worker.schemaVersion()});
+            return QVariant(QVariantList{failure, worker.role(), worker.schemaVersion(), worker.declined()});
         },
         [this](const std::optional<QVariant>& result) { onOpened(result); });
 }
@@ -146,6 +150,9 @@ void VTPgCatalogue::onOpened(const std::optional<QVariant>& result)
     }
     const QVariantList opened = result->toList();
     if (!opened.value(0).toString().isEmpty()) {
+        // A user who declined is not asked again and again: the next reload
+        // asks.
+        m_retrying = !opened.value(3).toBool();
         becomeUnreachable(opened.value(0).toString());
         return;
     }
@@ -183,11 +190,18 @@ void VTPgCatalogue::becomeUnreachable(const QString& reason)
     if (!m_since.isValid())
         m_since = QDateTime::currentDateTime();
     m_listed = false;
-    qCWarning(vtcsmLog).noquote() << QStringLiteral("Template catalogue %1 cannot be reached: %2 (trying again in %3 s)")
-                                         .arg(label(), m_reason)
-                                         .arg(m_backoffMs / 1000);
-    m_retry->start(m_backoffMs);
-    m_backoffMs = qMin(m_backoffMs * 2, LongestBackoffMs);
+    if (m_retrying) {
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Template catalogue %1 cannot be reached: %2 (trying again in %3 s)")
+                   .arg(label(), m_reason)
+                   .arg(m_backoffMs / 1000);
+        m_retry->start(m_backoffMs);
+        m_backoffMs = qMin(m_backoffMs * 2, LongestBackoffMs);
+    } else {
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("Template catalogue %1 cannot be reached: %2")
+                                             .arg(label(), m_reason);
+    }
+    m_retrying = true;
     const QHash<quint64, Pending> pending = std::exchange(m_pending, {});
     for (const Pending& job : pending) {
         job.deadline->deleteLater();

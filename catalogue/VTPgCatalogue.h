@@ -150,6 +150,8 @@ private:
     QString m_reason;
     QDateTime m_since;
     int m_backoffMs = 1000;
+    // Whether a failure to connect is tried again by itself.
+    bool m_retrying = true;
     QTimer* m_retry;
     QTimer* m_heartbeat;
     std::unique_ptr<VTBackgroundThread> m_thread;

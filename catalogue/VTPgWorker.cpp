@@ -145,8 +145,10 @@ QString VTPgWorker::open()
         emit asking(true);
         const bool given = m_credentials(error, &user, &password);
         emit asking(false);
-        if (!given)
-            return tr("The password for the catalogue %1 was not given.").arg(m_label);
+        if (!given) {
+            m_declined = true;
+            return tr("the password for the catalogue %1 was not given").arg(m_label);
+        }
         m_options.insert(QStringLiteral("user"), user);
         m_options.insert(QStringLiteral("password"), password);
         error = connectOnce();
@@ -238,6 +240,9 @@ QStringList upgradeStatements(const QString& s)
                        "md5(NEW.content); IF TG_OP = 'UPDATE' AND NEW.version <= OLD.version THEN NEW.version := "
                        "greatest(OLD.version + 1, %2); END IF; RETURN NEW; END$$")
             .arg(s, ClockVersion),
+        QStringLiteral("CREATE OR REPLACE FUNCTION %1.notify_change() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$BEGIN PERFORM pg_notify(TG_TABLE_SCHEMA, TG_TABLE_NAME); RETURN NULL; END$$")
+            .arg(s),
         QStringLiteral("CREATE OR REPLACE FUNCTION %1.notify_entry() RETURNS trigger LANGUAGE plpgsql AS $$DECLARE "
                        "entry text := CASE WHEN TG_OP = 'DELETE' THEN OLD.name ELSE NEW.name END; version text := "
                        "CASE WHEN TG_OP = 'DELETE' THEN 'gone' ELSE NEW.version::text END; BEGIN PERFORM "
@@ -654,9 +659,6 @@ bool VTPgWorker::createTables(QSqlQuery& query)
                .arg(s)
         << QStringLiteral("CREATE TABLE %1.style_libraries (name text PRIMARY KEY, content text NOT "
                           "NULL, version bigint NOT NULL, saved_by text NOT NULL, saved_at timestamptz NOT NULL)")
-               .arg(s)
-        << QStringLiteral("CREATE OR REPLACE FUNCTION %1.notify_change() RETURNS trigger LANGUAGE plpgsql AS "
-                          "$$BEGIN PERFORM pg_notify(TG_TABLE_SCHEMA, TG_TABLE_NAME); RETURN NULL; END$$")
                .arg(s);
     // The first layout's tables, brought to this one as any catalogue of
     // that layout is: one way to the same tables.

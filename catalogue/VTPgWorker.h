@@ -75,6 +75,8 @@ public:
     /// the server cannot be reached.
     QString open();
     bool isOpen() const { return m_open; }
+    /// Whether the user declined to give a password (the last open()).
+    bool declined() const { return m_declined; }
     QString role() const { return m_role; }
     /// The layout the catalogue has: 0 before its tables are made.
     int schemaVersion() const { return m_schemaVersion; }
@@ -138,5 +140,6 @@ private:
     QString m_role;
     bool m_open = false;
     bool m_lost = false;
+    bool m_declined = false;
     int m_schemaVersion = 0;
 };

@@ -443,6 +443,71 @@ private slots:
                  QStringList{"Topographic|" + QString::fromLatin1(second.version)});
     }
 
+    // A catalogue of the first layout is read as it is by a role that may
+    // not change it, brought to the second in place by the first role that
+    // owns its tables, and only read by a panel that meets a newer one.
+    void aCatalogueOfTheFirstLayoutIsMigratedByItsOwnerAndANewerOneOnlyRead()
+    {
+        const QString s = "\"layout one\"";
+        QCOMPARE(psql(m_database,
+                      QString("create schema %1; create table %1.catalogue_schema (version integer not null); "
+                              "insert into %1.catalogue_schema values (1); create table %1.templates (name text "
+                              "primary key, template_name text not null, symbol_db text not null default '', "
+                              "content text not null, content_md5 text not null, version bigint not null, saved_by "
+                              "text not null, saved_at timestamptz not null); create table %1.style_libraries (name "
+                              "text primary key, content text not null, version bigint not null, saved_by text not "
+                              "null, saved_at timestamptz not null); insert into %1.templates values ('roads', "
+                              "'Roads', '', '%2', md5('%2'), 1, 'maintainer', now()), ('hand', 'Stale', '', '%3', "
+                              "'', 1, 'intruder', now())")
+                          .arg(s, QString(templateXml("Roads", "road")), QString(templateXml("Hand", "edit")))),
+                 QStringList());
+        const auto namesOf = [](VTPgCatalogue& catalogue) {
+            QStringList names;
+            for (const VTCatalogueLocation::Found& found : catalogue.scan().value_or(QList<VTCatalogueLocation::Found>()))
+                names << found.header.name;
+            return names;
+        };
+        psql("postgres", "drop role if exists reader");
+        QCOMPARE(psql(m_database, "create role reader login; grant usage on schema " + s
+                                      + " to reader; grant select on all tables in schema " + s + " to reader"),
+                 QStringList());
+        {
+            VTPgCatalogue reader("team", connection("reader"), "layout one");
+            QTRY_VERIFY(reader.listed());
+            QCOMPARE(namesOf(reader), (QStringList{"Hand", "Roads"}));
+            QCOMPARE(psql(m_database, "select version from " + s + ".catalogue_schema"), QStringList{"1"});
+        }
+
+        VTPgCatalogue owner("team", connection("postgres"), "layout one");
+        QTRY_VERIFY(owner.listed());
+        QCOMPARE(owner.schemaVersion(), 2);
+        QCOMPARE(psql(m_database, "select version from " + s + ".catalogue_schema"), QStringList{"2"});
+        QCOMPARE(psql(m_database, "select name, header_stale from " + s + ".templates order by name"),
+                 (QStringList{"hand|t", "roads|f"}));
+        QCOMPARE(namesOf(owner), (QStringList{"Hand", "Roads"}));
+        // A change by hand is caught by the trigger and named in the notice.
+        QSignalSpy changed(&owner, &VTCatalogueLocation::changed);
+        QCOMPARE(psql(m_database, "update " + s + ".templates set content = replace(content, 'Roads', 'Streets') "
+                                  "where name = 'roads'"),
+                 QStringList());
+        QTRY_VERIFY(changed.count() >= 1);
+        QTRY_COMPARE(namesOf(owner), (QStringList{"Hand", "Streets"}));
+        QCOMPARE(psql(m_database, "select header_stale from " + s + ".templates where name = 'roads'"),
+                 QStringList{"t"});
+
+        QCOMPARE(psql(m_database, "update " + s + ".catalogue_schema set version = 3"), QStringList());
+        VTPgCatalogue newer("team", connection("postgres"), "layout one");
+        QTRY_VERIFY(newer.listed());
+        QCOMPARE(namesOf(newer), (QStringList{"Hand", "Streets"}));
+        QVERIFY2(newer.whyReadOnly().contains("newer layout"), qPrintable(newer.whyReadOnly()));
+        const QStringList before = psql(m_database, "select name, version, content from " + s + ".templates");
+        const VTCatalogueLocation::Outcome refused =
+            newer.store(newer.newLocator("roads"), templateXml("Roads", "lane"), {"Roads", ""},
+                        newer.versionOf(newer.newLocator("roads")));
+        QCOMPARE(refused.kind, VTCatalogueLocation::Outcome::Refused);
+        QCOMPARE(psql(m_database, "select name, version, content from " + s + ".templates"), before);
+    }
+
 private:
     // statement_timeout and lock_timeout as the catalogue's own connection
     // sees them.

@@ -9,12 +9,14 @@
 #include "QgisSandbox.h"
 
 #include "VTApplication.h"
+#include "VTPgCatalogue.h"
 #include "VTQgisCatalogues.h"
 
 #include <qgsabstractproviderconnection.h>
 #include <qgsapplication.h>
 #include <qgsauthconfig.h>
 #include <qgsauthmanager.h>
+#include <qgscredentials.h>
 #include <qgsprovidermetadata.h>
 #include <qgsproviderregistry.h>
 #include <qgssettings.h>
@@ -26,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -121,6 +124,30 @@ void saveConnection(const QString& name, const QString& uri)
         uri, {{QStringLiteral("saveUsername"), true}, {QStringLiteral("savePassword"), true}}));
     metadata->saveConnection(connection.get(), name);
 }
+
+// QGIS's credentials prompt, answered as a user would: with the password,
+// or with Cancel (no answer given).
+class AnsweringCredentials : public QgsCredentials
+{
+public:
+    AnsweringCredentials() { setInstance(this); }
+    QString answer;
+    QStringList asked;
+    bool onGuiThread = true;
+
+protected:
+    bool request(const QString& realm, QString& username, QString& password, const QString& message) override
+    {
+        asked << realm + QLatin1Char('|') + message;
+        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+        if (answer.isNull())
+            return false;
+        username = Role;
+        password = answer;
+        return true;
+    }
+    bool requestMasterPassword(QString&, bool) override { return false; }
+};
 
 QStringList g_messages;
 
@@ -293,6 +320,44 @@ private slots:
         QVERIFY(!error.contains(QStringLiteral("S3cret")));
         QVERIFY(!g_messages.join(QLatin1Char('\n')).contains(QStringLiteral("S3cret")));
         QVERIFY(VTApplication::postgresConnection(name).isEmpty());
+    }
+
+    // A connection saved without its password asks QGIS's prompt, from the
+    // catalogue's own thread, with a title naming the catalogue; Cancel leaves
+    // it unreachable with its reason and asks no more until a new connection.
+    void aMissingPasswordIsAskedThroughQgisAndCancelIsTheUsers()
+    {
+        saveConnection(QStringLiteral("Team database"),
+                       QStringLiteral("host=127.0.0.1 port=%1 dbname='postgres' user='%2'")
+                           .arg(clusterFile("port"), Role));
+        AnsweringCredentials credentials;
+        const auto makeCatalogue = [] {
+            const QString title = QStringLiteral("Template catalogue Team database: symbolic_mapping");
+            return std::make_unique<VTPgCatalogue>(
+                QStringLiteral("Team database"),
+                [](QString* error) { return VTApplication::postgresConnection(QStringLiteral("Team database"), error); },
+                QString(),
+                [title](const QString& message, QString* user, QString* password) {
+                    return VTApplication::askPostgresCredentials(title, message, user, password);
+                });
+        };
+        {
+            auto declined = makeCatalogue();
+            declined->start();
+            QTRY_VERIFY(!declined->reachable());
+            QVERIFY2(declined->unreachableReason().contains("password"), qPrintable(declined->unreachableReason()));
+            QTest::qWait(2500);
+            QVERIFY2(credentials.asked.size() == 1, qPrintable(credentials.asked.join("\n")));
+        }
+        QVERIFY2(credentials.asked.at(0).startsWith("Template catalogue Team database: symbolic_mapping|"),
+                 qPrintable(credentials.asked.at(0)));
+        credentials.answer = Password;
+        auto catalogue = makeCatalogue();
+        catalogue->start();
+        QTRY_VERIFY(catalogue->listed());
+        QVERIFY(catalogue->reachable());
+        QCOMPARE(credentials.asked.size(), 2);
+        QVERIFY(!credentials.onGuiThread);
     }
 
 private:

@@ -106,11 +106,15 @@ private slots:
                    "type=\"4\"/></feature></template>");
         file.close();
         auto panel = std::make_unique<VTControlSymbolicMapping>(host->provider(), nullptr);
+        // The catalogue connects once the panel shows, and lends its
+        // libraries when it has listed them.
+        QVERIFY(!libraryNamed("Team"));
+        panel->show();
+        QTRY_VERIFY(libraryNamed("Team"));
         const auto* lent = dynamic_cast<const GXQgisStyleDB*>(libraryNamed("Team").get());
         QVERIFY(lent);
         // Listed by name only: nothing of it crossed the wire yet.
         QVERIFY(!lent->isRead());
-        panel->show();
         auto* tree = panel->findChild<QTreeView*>("treeView");
         tree->setCurrentIndex(tree->model()->index(0, 0));
         const auto* area = panel->findChild<QScrollArea*>("scrollArea");
