@@ -213,7 +213,7 @@ int main(int argc, char** argv)
         configure(settingsFile, g_port, withCatalogue);
         std::vector<double> built;
         std::vector<double> listed;
-        for (int run = 0; run < 5; ++run) {
+        for (int run = 0; run < 3; ++run) {
             QElapsedTimer clock;
             clock.start();
             auto panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);

@@ -35,6 +35,7 @@ void VTTemplateStore::addLocation(VTCatalogueLocation* location)
 {
     location->setParent(this);
     m_locations.append(location);
+    m_texts.reset();
     if (m_watching) {
         startFollowing(location);
         followLocation(location);
@@ -45,6 +46,7 @@ void VTTemplateStore::removeLocation(VTCatalogueLocation* location)
 {
     if (location == m_ownFolder || !m_locations.removeOne(location))
         return;
+    m_texts.reset();
     if (m_receiver == location)
         m_receiver = nullptr;
     // A location made anew for the same place (a reload after a failed
@@ -90,6 +92,7 @@ void VTTemplateStore::scan()
         }
     }
     m_entries = m_templateFiles.keys();
+    m_texts.reset();
     m_checked = m_entries.isEmpty() ? -1 : 0;
 }
 
@@ -153,8 +156,12 @@ void VTTemplateStore::followLocation(VTCatalogueLocation* location)
     followCheckedFile();
 }
 
+// All entries of a look are listed before the views hear of them, one
+// by one: a catalogue of thousands listed at once must not make every view
+// work out every entry's text once for each new entry.
 void VTTemplateStore::listFound(VTCatalogueLocation* location, const QList<VTCatalogueLocation::Found>& found)
 {
+    const int first = m_entries.size();
     for (const VTCatalogueLocation::Found& entry : found) {
         if (m_templateInfos.contains(entry.locator)) {
             // A header changed elsewhere shows in the next menu look.
@@ -168,17 +175,23 @@ void VTTemplateStore::listFound(VTCatalogueLocation* location, const QList<VTCat
         m_entries.append(name);
         m_templateFiles.insert(name, entry.locator);
         m_templateInfos.insert(entry.locator, entry.header);
-        // A catalogue listed after the start, when nothing else was there to
-        // open, gives the open template.
-        if (m_checked < 0) {
-            m_checked = m_entries.size() - 1;
-            watchCheckedFile();
-            emit entryAdded(m_checked);
-            emit checkedTemplateChanged();
-        } else {
-            emit entryAppeared(m_entries.size() - 1);
-        }
     }
+    m_texts.reset();
+    // A catalogue listed after the start, when nothing else was there to
+    // open, gives the open template.
+    const bool opensFirst = m_checked < 0 && first < m_entries.size();
+    if (opensFirst) {
+        m_checked = first;
+        watchCheckedFile();
+    }
+    for (int entry = first; entry < m_entries.size(); ++entry) {
+        if (opensFirst && entry == first)
+            emit entryAdded(entry);
+        else
+            emit entryAppeared(entry);
+    }
+    if (opensFirst)
+        emit checkedTemplateChanged();
 }
 
 void VTTemplateStore::followCheckedFile()
@@ -193,14 +206,23 @@ void VTTemplateStore::followCheckedFile()
     // Editors and atomic writes replace the file, which ends its watch.
     watchCheckedFile();
     const std::optional<QByteArray> seen = seenVersion(path);
-    if (seen && changedSince(path, *seen))
-        emit checkedTemplateChanged();
+    if (!seen)
+        return;
+    const QByteArray now = currentVersion(path);
+    if (now.isNull() || now == *seen)
+        return;
+    // What the last read refused was told of then; only a new content is news.
+    const std::optional<FailedRead> failed = failedRead(path);
+    if (failed && failed->version == now)
+        return;
+    emit checkedTemplateChanged();
 }
 
 bool VTTemplateStore::removeEntry(int entry, bool tellChecked)
 {
     const bool wasChecked = entry == m_checked;
     const QString name = m_entries.takeAt(entry);
+    m_texts.reset();
     const QString path = m_templateFiles.value(name);
     if (wasChecked)
         m_checked = m_entries.size() - 1;
@@ -227,6 +249,7 @@ void VTTemplateStore::check(int entry)
 void VTTemplateStore::add(const QString& name, const QString& path, const TemplateInfo& header)
 {
     m_entries.append(name);
+    m_texts.reset();
     m_checked = m_entries.size() - 1;
     m_templateFiles.insert(name, path);
     m_templateInfos.insert(path, header);
@@ -243,6 +266,7 @@ void VTTemplateStore::renameChecked(const QString& name)
         return;
     const QString path = m_templateFiles.take(old);
     m_entries[m_checked] = name;
+    m_texts.reset();
     m_templateFiles.insert(name, path);
     emit entryRenamed(m_checked, name);
 }
@@ -253,6 +277,7 @@ std::optional<VTTemplateStore::Entry> VTTemplateStore::removeChecked()
         return std::nullopt;
     const int removed = m_checked;
     const QString name = m_entries.takeAt(removed);
+    m_texts.reset();
     const QString path = m_templateFiles.value(name);
 
     std::optional<Entry> next;
@@ -275,8 +300,10 @@ std::optional<VTTemplateStore::Entry> VTTemplateStore::removeChecked()
 void VTTemplateStore::setHeader(const QString& path, const TemplateInfo& header)
 {
     const auto listed = m_templateInfos.find(path);
-    if (listed != m_templateInfos.end())
+    if (listed != m_templateInfos.end() && !(listed->name == header.name && listed->symbolDb == header.symbolDb)) {
         *listed = header;
+        m_texts.reset();
+    }
 }
 
 QString VTTemplateStore::checkedPath() const
@@ -357,6 +384,11 @@ bool VTTemplateStore::newTemplate(QString* name, QString* locator, QString* why)
 
 QByteArray VTTemplateStore::removalVersion(const QString& locator) const
 {
+    // The user was last told of what the failed read found, not of the
+    // template read before it.
+    const std::optional<FailedRead> failed = failedRead(locator);
+    if (failed && !failed->version.isNull())
+        return failed->version;
     return seenVersion(locator).value_or(currentVersion(locator));
 }
 
@@ -385,6 +417,8 @@ QStringList VTTemplateStore::entryTexts() const
 {
     if (m_locations.size() == 1)
         return m_entries;
+    if (m_texts)
+        return *m_texts;
     QHash<QString, QSet<const VTCatalogueLocation*>> holders;
     for (auto info = m_templateInfos.cbegin(); info != m_templateInfos.cend(); ++info) {
         if (const VTCatalogueLocation* location = locationOf(info.key()))
@@ -397,6 +431,7 @@ QStringList VTTemplateStore::entryTexts() const
         const bool collides = location && holders.value(m_templateInfos.value(locator).name).size() > 1;
         texts << (collides ? QStringLiteral("%1 \u2014 %2").arg(name, location->label()) : name);
     }
+    m_texts = texts;
     return texts;
 }
 
@@ -406,19 +441,28 @@ TemplateInfo VTTemplateStore::read(QStandardItemModel* model, const QString& pat
     VTCatalogueLocation* location = locationOf(path);
     QByteArray opened;
     TemplateInfo info;
+    TemplateReadError problem;
     if (!location || location->holdsFiles()) {
         opened = versionOf(path);
-        info = readTemplateFile(model, path, checkable, m_geometryIcons, error);
+        info = readTemplateFile(model, path, checkable, m_geometryIcons, &problem);
     } else {
         const VTCatalogueLocation::Outcome loaded = location->load(path);
         opened = loaded.version;
-        if (!loaded.done() && error)
-            *error = TemplateReadError{loaded.reason, 0, 0};
-        else if (loaded.done())
-            info = readTemplateData(model, loaded.content, checkable, m_geometryIcons, error);
+        if (!loaded.done())
+            problem = TemplateReadError{loaded.reason, 0, 0};
+        else
+            info = readTemplateData(model, loaded.content, checkable, m_geometryIcons, &problem);
     }
     if (!info.name.isEmpty())
         m_seenVersions.insert(path, opened);
+    // A refused entry must never pass for an empty one: whoever would write
+    // over it, or remove it, is to know what it holds.
+    if (info.name.isEmpty() && !problem.nameless)
+        m_failedReads.insert(path, FailedRead{problem, opened});
+    else
+        m_failedReads.remove(path);
+    if (error)
+        *error = problem;
     if (version)
         *version = opened;
     return info;
@@ -430,6 +474,12 @@ std::optional<QByteArray> VTTemplateStore::seenVersion(const QString& path) cons
     return seen == m_seenVersions.cend() ? std::nullopt : std::optional<QByteArray>(*seen);
 }
 
+std::optional<VTTemplateStore::FailedRead> VTTemplateStore::failedRead(const QString& locator) const
+{
+    const auto failed = m_failedReads.constFind(locator);
+    return failed == m_failedReads.cend() ? std::nullopt : std::optional<FailedRead>(*failed);
+}
+
 VTCatalogueLocation::Outcome VTTemplateStore::storeEntry(QStandardItemModel* model, const TemplateInfo& info,
                                                          const QString& locator, const QByteArray& expected)
 {
@@ -439,8 +489,10 @@ VTCatalogueLocation::Outcome VTTemplateStore::storeEntry(QStandardItemModel* mod
     if (!writeTemplateData(model, info, &bytes, &problem))
         return VTCatalogueLocation::Outcome::failed(VTCatalogueLocation::Outcome::Refused, problem);
     VTCatalogueLocation::Outcome outcome = location->store(locator, bytes, info, expected);
-    if (outcome.kind == VTCatalogueLocation::Outcome::Written)
+    if (outcome.kind == VTCatalogueLocation::Outcome::Written) {
         m_seenVersions.insert(locator, outcome.version);
+        m_failedReads.remove(locator);
+    }
     return outcome;
 }
 
@@ -456,6 +508,7 @@ bool VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info,
     if (!writeTemplateFile(model, info, path, error))
         return false;
     m_seenVersions.insert(path, versionOf(path));
+    m_failedReads.remove(path);
     return true;
 }
 

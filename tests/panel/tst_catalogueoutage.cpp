@@ -174,7 +174,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Template \"roads\" does not open"));
         entry("roads")->trigger();
         QVERIFY(waited.elapsed() < DeadlineSeconds * 1000 + 5000);
-        QCOMPARE(topLevelTexts(panel.model()), QStringList{"0100_1[river]"});
+        // The tree shows no other template's classes under this entry.
+        QCOMPARE(topLevelTexts(panel.model()), QStringList());
         QCOMPARE(failures.count(), 1);
         QCOMPARE(failures.at(0).at(0).value<VTControlSymbolicMapping::Failure>(),
                  VTControlSymbolicMapping::Failure::TemplateNotOpened);
