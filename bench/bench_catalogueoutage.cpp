@@ -232,6 +232,7 @@ int main(int argc, char** argv)
         return built[built.size() / 2];
     };
     double listedMs = 0;
+    startMs(false, nullptr); // warms the process up
     const double without = startMs(false, nullptr);
     const double with = startMs(true, &listedMs);
     report("start: panel built and shown, with / without catalogue", "<= 1.10x",
@@ -251,6 +252,12 @@ int main(int argc, char** argv)
     entry(panel.get(), "T5")->trigger();
     auto* team = qobject_cast<VTPgCatalogue*>(access.store()->locations().value(1));
     Heartbeat heartbeat;
+    // How long the GUI thread goes without a turn of its loop when nothing
+    // happens: the machine's own share of every figure below.
+    waitFor([] { return false; }, 5000);
+    report("baseline: nothing happens for 5 s", "-",
+           QStringLiteral("longest stall %1 ms").arg(heartbeat.longestMs()));
+    heartbeat.reset();
 
     {
         // 400 saves by colleagues at 20 a second, over 20 templates, the
@@ -278,6 +285,13 @@ int main(int argc, char** argv)
                    .arg(after.elapsed()));
     }
     {
+        // What the process costs when nothing is said, the heartbeat included.
+        waitFor([] { return false; }, 3000);
+        const double idleBefore = cpuMs();
+        QElapsedTimer idle;
+        idle.start();
+        waitFor([] { return false; }, 10000);
+        const double idleShare = 100.0 * (cpuMs() - idleBefore) / idle.elapsed();
         QString script;
         for (int notice = 0; notice < 100; ++notice)
             script += QStringLiteral("SELECT pg_notify('symbolic_mapping', 'templates');\nSELECT pg_sleep(0.1);\n");
@@ -291,9 +305,10 @@ int main(int argc, char** argv)
         waitFor([] { return false; }, 500);
         const double share = 100.0 * (cpuMs() - cpuBefore) / wall.elapsed();
         report("a read-only role's pg_notify 10/s for 10 s", "stall <= 100 ms; <= 5 % of a core",
-               QStringLiteral("longest stall %1 ms; %2 % of a core (the whole process)")
+               QStringLiteral("longest stall %1 ms; %2 % of a core (the whole process; %3 % when idle)")
                    .arg(heartbeat.longestMs())
-                   .arg(share, 0, 'f', 1));
+                   .arg(share, 0, 'f', 1)
+                   .arg(idleShare, 0, 'f', 1));
     }
     {
         // A switch while the server is stopped for 30 s.

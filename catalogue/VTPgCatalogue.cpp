@@ -29,8 +29,9 @@ constexpr int NoticeBurstMs = 250;
 constexpr int HeartbeatMs = 5000;
 // Notices that name no entry (a foreign sender, a truncation) make a look at
 // the rows saved in this window before the newest known version: a save
-// committed late may carry a version older than one already seen.
-constexpr qint64 LateCommitWindowUs = 60LL * 1000 * 1000;
+// committed late may carry a version older than one already seen. Every save
+// of a panel names its entry, so this only catches what others wrote.
+constexpr qint64 LateCommitWindowUs = 10LL * 1000 * 1000;
 
 bool registerTypes()
 {

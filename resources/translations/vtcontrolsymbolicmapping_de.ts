@@ -140,6 +140,10 @@
         <source>The template in %1 cannot be read:</source>
         <translation>Die Vorlage in %1 kann nicht gelesen werden:</translation>
     </message>
+    <message>
+        <source>Template catalogue %1: %2</source>
+        <translation>Vorlagenkatalog %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>VTControlSymbolicMappingBase</name>
@@ -186,6 +190,64 @@
         <translation>Zuletzt geändert %1 von %2.</translation>
     </message>
     <message>
+        <source>The catalogue %1 cannot be reached.</source>
+        <translation>Der Katalog %1 ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>the connection has no settings</source>
+        <translation>die Verbindung hat keine Einstellungen</translation>
+    </message>
+    <message numerus="yes">
+        <source>the server did not answer within %n s</source>
+        <translation>
+            <numerusform>der Server hat nicht innerhalb von %n s geantwortet</numerusform>
+            <numerusform>der Server hat nicht innerhalb von %n s geantwortet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the connection to the server was lost</source>
+        <translation>die Verbindung zum Server ist abgebrochen</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 cannot be reached since %2: %3</source>
+        <translation>Der Katalog %1 ist seit %2 nicht erreichbar: %3</translation>
+    </message>
+    <message>
+        <source>not listed yet</source>
+        <translation>noch nicht gelesen</translation>
+    </message>
+</context>
+<context>
+    <name>VTPgWorker</name>
+    <message>
+        <source>the password for the catalogue %1 was not given</source>
+        <translation>das Passwort für den Katalog %1 wurde nicht angegeben</translation>
+    </message>
+    <message>
+        <source>the connection to the server was closed</source>
+        <translation>die Verbindung zum Server wurde geschlossen</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 is not connected.</source>
+        <translation>Der Katalog %1 ist nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 cannot be reached: %2</source>
+        <translation>Der Katalog %1 ist nicht erreichbar: %2</translation>
+    </message>
+    <message>
+        <source>not connected</source>
+        <translation>nicht verbunden</translation>
+    </message>
+    <message>
+        <source>there is no entry &quot;%1&quot;</source>
+        <translation>es gibt keinen Eintrag &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 bytes</source>
+        <translation>er ist größer als %1 Byte</translation>
+    </message>
+    <message>
         <source>The role &quot;%1&quot; may only read the catalogue %2.</source>
         <translation>Die Rolle &quot;%1&quot; darf den Katalog %2 nur lesen.</translation>
     </message>
@@ -194,12 +256,20 @@
         <translation>Der Katalog %1 hat die Änderung abgelehnt: %2</translation>
     </message>
     <message>
-        <source>The catalogue %1 cannot be reached.</source>
-        <translation>Der Katalog %1 ist nicht erreichbar.</translation>
-    </message>
-    <message>
         <source>The style library has been removed.</source>
         <translation>Die Symbolbibliothek wurde entfernt.</translation>
+    </message>
+    <message>
+        <source>The template has been removed.</source>
+        <translation>Die Vorlage wurde entfernt.</translation>
+    </message>
+    <message>
+        <source>Last changed %1 by %2.</source>
+        <translation>Zuletzt geändert %1 von %2.</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 has a newer layout (version %2) than this plug-in knows (version %3); it is only read.</source>
+        <translation>Der Katalog %1 hat ein neueres Tabellenformat (Version %2), als dieses Plug-in kennt (Version %3); er wird nur gelesen.</translation>
     </message>
 </context>
 <context>

@@ -140,6 +140,10 @@
         <source>The template in %1 cannot be read:</source>
         <translation>无法读取 %1 中的模板：</translation>
     </message>
+    <message>
+        <source>Template catalogue %1: %2</source>
+        <translation>模板目录 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>VTControlSymbolicMappingBase</name>
@@ -186,6 +190,63 @@
         <translation>最后修改于 %1，修改者 %2。</translation>
     </message>
     <message>
+        <source>The catalogue %1 cannot be reached.</source>
+        <translation>无法连接目录 %1。</translation>
+    </message>
+    <message>
+        <source>the connection has no settings</source>
+        <translation>该连接没有设置</translation>
+    </message>
+    <message numerus="yes">
+        <source>the server did not answer within %n s</source>
+        <translation>
+            <numerusform>服务器在 %n 秒内没有响应</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the connection to the server was lost</source>
+        <translation>与服务器的连接已断开</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 cannot be reached since %2: %3</source>
+        <translation>目录 %1 自 %2 起无法访问：%3</translation>
+    </message>
+    <message>
+        <source>not listed yet</source>
+        <translation>尚未列出</translation>
+    </message>
+</context>
+<context>
+    <name>VTPgWorker</name>
+    <message>
+        <source>the password for the catalogue %1 was not given</source>
+        <translation>未提供目录 %1 的密码</translation>
+    </message>
+    <message>
+        <source>the connection to the server was closed</source>
+        <translation>与服务器的连接已关闭</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 is not connected.</source>
+        <translation>目录 %1 未连接。</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 cannot be reached: %2</source>
+        <translation>无法访问目录 %1：%2</translation>
+    </message>
+    <message>
+        <source>not connected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>there is no entry &quot;%1&quot;</source>
+        <translation>没有条目“%1”</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 bytes</source>
+        <translation>它大于 %1 字节</translation>
+    </message>
+    <message>
         <source>The role &quot;%1&quot; may only read the catalogue %2.</source>
         <translation>角色“%1”只能读取目录 %2。</translation>
     </message>
@@ -194,12 +255,20 @@
         <translation>目录 %1 拒绝了此修改：%2</translation>
     </message>
     <message>
-        <source>The catalogue %1 cannot be reached.</source>
-        <translation>无法连接目录 %1。</translation>
-    </message>
-    <message>
         <source>The style library has been removed.</source>
         <translation>符号库已被删除。</translation>
+    </message>
+    <message>
+        <source>The template has been removed.</source>
+        <translation>模板已被删除。</translation>
+    </message>
+    <message>
+        <source>Last changed %1 by %2.</source>
+        <translation>最后修改于 %1，修改者 %2。</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 has a newer layout (version %2) than this plug-in knows (version %3); it is only read.</source>
+        <translation>目录 %1 的表结构版本（%2）比此插件所知的版本（%3）更新；只能读取。</translation>
     </message>
 </context>
 <context>
