@@ -94,8 +94,12 @@ void waitFor(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
+    // Sleeps until the next event (this tick's at the latest), so that the
+    // waiting costs no processor time of its own.
+    QTimer tick;
+    tick.start(50);
     while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void configure(const QString& settingsFile, const QString& port, bool withCatalogue)
