@@ -23,6 +23,7 @@ VTTemplateMenu::VTTemplateMenu(VTTemplateStore* store, QObject* panel)
     connect(store, &VTTemplateStore::entryRemoved, this, &VTTemplateMenu::onEntryRemoved);
     connect(store, &VTTemplateStore::entryRenamed, this, &VTTemplateMenu::onEntryRenamed);
     VTTemplateChoiceModel::followReachability(store, this, &VTTemplateMenu::markEntries);
+    connect(store, &VTTemplateStore::locationsChanged, this, &VTTemplateMenu::showOrigins);
 }
 
 QAction* VTTemplateMenu::fillMenu(QMenu* menu)
@@ -101,7 +102,8 @@ void VTTemplateMenu::onEntryAdded(int entry)
     m_entries.insert(entry, added);
     joinGroup(added);
     m_templateMenu->addAction(added);
-    showOrigins();
+    if (sharesName(entry))
+        showOrigins();
     markEntry(entry);
     fitScreen();
 }
@@ -115,7 +117,8 @@ void VTTemplateMenu::onEntryAppeared(int entry)
     m_entries.insert(entry, appeared);
     joinGroup(appeared);
     m_templateMenu->addAction(appeared);
-    showOrigins();
+    if (sharesName(entry))
+        showOrigins();
     markEntry(entry);
     fitScreen();
 }
@@ -132,7 +135,10 @@ void VTTemplateMenu::onEntryRemoved(int entry)
     m_templateMenu->removeAction(removed);
     if (m_store->templateFiles().isEmpty())
         m_templateMenu->removeAction(m_separatorAction);
-    showOrigins();
+    // Only an entry that showed its origin leaves others that may no
+    // longer collide.
+    if (removed->text() != removed->objectName())
+        showOrigins();
     fitScreen();
 }
 
@@ -145,8 +151,25 @@ void VTTemplateMenu::onEntryRenamed(int entry, const QString& name)
     showOrigins();
 }
 
+// Whether another template listed carries the entry's template name, so
+// that texts besides its own may change. A look at every header costs far
+// less than a new text for every entry, which a catalogue of thousands
+// coming into the menu one by one cannot afford at each entry.
+bool VTTemplateMenu::sharesName(int entry) const
+{
+    const QString locator = m_store->pathOf(m_store->entries().at(entry));
+    const QMap<QString, TemplateInfo>& infos = m_store->templateInfos();
+    const QString name = infos.value(locator).name;
+    for (auto info = infos.cbegin(); info != infos.cend(); ++info) {
+        if (info.value().name == name && info.key() != locator)
+            return true;
+    }
+    return false;
+}
+
 // Where names collide across locations, an entry tells where it comes from;
-// which entries collide changes with every entry that comes or goes.
+// which entries collide changes with entries that come or go, and with the
+// locations themselves.
 void VTTemplateMenu::showOrigins()
 {
     const QStringList texts = m_store->entryTexts();
@@ -198,7 +221,7 @@ void VTTemplateMenu::fitScreen()
 {
     if (!m_templateMenu)
         return;
-    const bool listed = m_templateMenu->actions().contains(m_findAction);
+    const bool listed = m_findAction->associatedWidgets().contains(m_templateMenu);
     int shown = m_entries.size();
     if (shown <= entryCapacity(false)) {
         if (listed)

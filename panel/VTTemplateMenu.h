@@ -58,13 +58,14 @@ private slots:
     void onChosen(int entry);
     void markEntries();
     void fitScreen();
+    void showOrigins();
 
 private:
     Q_DISABLE_COPY(VTTemplateMenu)
 
     QAction* newEntry(const QString& name);
     void joinGroup(QAction* entry);
-    void showOrigins();
+    bool sharesName(int entry) const;
     void markEntry(int entry);
     void markEntry(int entry, const QString& note);
     int entryCapacity(bool withFind) const;

@@ -263,6 +263,17 @@ private slots:
         QTest::keyClick(chooserFilter(), Qt::Key_Return);
         QCOMPARE(access().store()->checkedPath(), location->newLocator("roads"));
         QCOMPARE(topLevelTexts(access().model()), QStringList{"T50[fT50]"});
+
+        // The menu names origins only where names collide, and stops when
+        // they no longer do.
+        const QString own = access().store()->locations().first()->label();
+        QCOMPARE(entry("Roads 050")->text(), QString::fromUtf8("Roads 050 \u2014 ") + own);
+        QCOMPARE(entry("Roads 0501")->text(), QString::fromUtf8("Roads 0501 \u2014 ") + location->label());
+        QCOMPARE(entry("Roads 051")->text(), QString("Roads 051"));
+        QCOMPARE(entry("Rivers")->text(), QString("Rivers"));
+        access().store()->removeLocation(location);
+        QCOMPARE(entry("Roads 050")->text(), QString("Roads 050"));
+        QCOMPARE(shownRows(chooser()->model()).size(), 100);
     }
 
     void entriesOfAnUnreachableLocationAreMarkedUntilItAnswers()
