@@ -19,7 +19,6 @@ VTTemplateChooser::VTTemplateChooser(VTTemplateStore* store, QWidget* parent)
     setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
     m_filter->setObjectName(QStringLiteral("templateFilter"));
     m_filter->setPlaceholderText(tr("Type part of a template's name"));
-    m_filter->setClearButtonEnabled(true);
     m_filter->installEventFilter(this);
 
     m_proxy->setSourceModel(m_model);
