@@ -3,6 +3,7 @@
 #include "TemplateInfo.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -89,6 +90,13 @@ public:
     /// or changed.
     virtual void watch() = 0;
 
+    /// Whether the location answers now; when it does not, why (for the user) and since when.
+    virtual bool reachable() const { return true; }
+    virtual QString unreachableReason() const { return QString(); }
+    virtual QDateTime unreachableSince() const { return QDateTime(); }
+
 signals:
     void changed();
+    /// reachable(), unreachableReason() or unreachableSince() changed.
+    void reachabilityChanged();
 };

@@ -31,6 +31,7 @@ void VTTemplateStore::addLocation(VTCatalogueLocation* location)
         startFollowing(location);
         followLocation(location);
     }
+    emit locationsChanged();
 }
 
 void VTTemplateStore::removeLocation(VTCatalogueLocation* location)
@@ -50,6 +51,7 @@ void VTTemplateStore::removeLocation(VTCatalogueLocation* location)
             checkedGone = removeEntry(entry, false) || checkedGone;
     }
     delete location;
+    emit locationsChanged();
     if (checkedGone)
         emit checkedTemplateChanged();
 }

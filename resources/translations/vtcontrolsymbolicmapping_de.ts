@@ -413,6 +413,39 @@
     </message>
 </context>
 <context>
+    <name>VTTemplateChoiceModel</name>
+    <message>
+        <source>Template</source>
+        <translation>Vorlage</translation>
+    </message>
+    <message>
+        <source>Catalogue</source>
+        <translation>Katalog</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached since %2.</source>
+        <translation>%1 ist seit %2 nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached.</source>
+        <translation>%1 ist nicht erreichbar.</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateChooser</name>
+    <message>
+        <source>Type part of a template&apos;s name</source>
+        <translation>Teil eines Vorlagennamens eingeben</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateMenu</name>
+    <message>
+        <source>Find template…</source>
+        <translation>Vorlage suchen…</translation>
+    </message>
+</context>
+<context>
     <name>VTTemplateStore</name>
     <message>
         <source>Someone else changed the template since it was opened here, so it is not deleted.</source>

@@ -413,6 +413,39 @@
     </message>
 </context>
 <context>
+    <name>VTTemplateChoiceModel</name>
+    <message>
+        <source>Template</source>
+        <translation>模板</translation>
+    </message>
+    <message>
+        <source>Catalogue</source>
+        <translation>目录</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached since %2.</source>
+        <translation>%1 自 %2 起无法访问。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached.</source>
+        <translation>%1 无法访问。</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateChooser</name>
+    <message>
+        <source>Type part of a template&apos;s name</source>
+        <translation>输入模板名称的一部分</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateMenu</name>
+    <message>
+        <source>Find template…</source>
+        <translation>查找模板…</translation>
+    </message>
+</context>
+<context>
     <name>VTTemplateStore</name>
     <message>
         <source>Someone else changed the template since it was opened here, so it is not deleted.</source>
