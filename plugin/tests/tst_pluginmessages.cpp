@@ -87,6 +87,8 @@ private slots:
                                       << "New template \"Roads\" not saved to /t/roads.xml: Permission denied";
         QTest::newRow("export") << Failure::TemplateNotExported
                                 << "Template \"Roads\" not exported to /t/roads.xml: Permission denied";
+        QTest::newRow("class") << Failure::ClassNotActivated
+                               << "\"Roads\" not activated: Permission denied";
     }
 
     void failuresThePanelReportsReachTheMessageBar()
