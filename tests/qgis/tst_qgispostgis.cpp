@@ -9,6 +9,7 @@
 
 #include <qgscategorizedsymbolrenderer.h>
 #include <qgsdatasourceuri.h>
+#include <qgsexpressioncontextutils.h>
 #include <qgsrendercontext.h>
 #include <qgssymbol.h>
 #include <qgsproject.h>
@@ -96,6 +97,9 @@ QByteArray catalogue(const char* dataset, const char* code = "W")
 QColor drawnColour(QgsVectorLayer& layer, const QgsFeature& feature)
 {
     QgsRenderContext context;
+    // What QGIS's layer renderer gives the renderer for each feature.
+    context.expressionContext().appendScopes(QgsExpressionContextUtils::globalProjectLayerScopes(&layer));
+    context.expressionContext().setFeature(feature);
     QgsFeatureRenderer* renderer = layer.renderer();
     renderer->startRender(context, layer.fields());
     QgsSymbol* symbol = renderer->symbolForFeature(feature, context);
