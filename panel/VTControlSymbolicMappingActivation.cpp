@@ -214,13 +214,15 @@ bool VTControlSymbolicMapping::activateClass(const VTSymbolicFeature& record, VT
             }
         }
     } else if (!renderField.isEmpty()) {
+        // The scratch layer gets the class's fields; a class without its
+        // render field among them still captures, but draws no symbols.
         renderField = resolveFieldName(fieldNamesOf(record), record.renderField);
         if (renderField.isEmpty()) {
-            reason = QStringLiteral("the class's fields lack its render field \"%1\", so a scratch layer made "
-                                    "for dataset \"%2\" could not show its symbols")
-                         .arg(record.renderField, record.datasetName);
-            end = ActivationEnd::Refused;
-            return false;
+            renderField = record.renderField;
+            qCWarning(vtcsmLog).noquote()
+                << QStringLiteral("Scratch layer \"%1\" of \"%2\" shows no symbols: the class's fields lack its "
+                                  "render field \"%3\"")
+                       .arg(record.datasetName, featureItemText(record.code, record.name), record.renderField);
         }
     }
     if (!layer) {
