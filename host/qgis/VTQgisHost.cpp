@@ -35,6 +35,8 @@ QString profileFolder(const QString& name)
     return path;
 }
 
+void answerScratchLayerMessage(QgsMessageBar* bar, QToolButton* action, bool added);
+
 // The outcome of the scratch-layer message's action.
 void showAddedTable(QgsMessageBar* bar, const QString& datasetName, QgsVectorLayer* layer, const QString& where)
 {
@@ -125,10 +127,13 @@ QWidget* Provider::scratchLayerActions(const QString& details, const QString& da
             if (!project)
                 return;
             add->setEnabled(false);
+            QPointer<QToolButton> source = add;
             // The project outlives the message, which the user may close
             // while the databases are asked.
             addSavedTable(project, datasetName, layerType, connections, project,
-                          [bar, datasetName](QgsVectorLayer* layer, const QString& where) {
+                          [bar, datasetName, source](QgsVectorLayer* layer, const QString& where) {
+                              if (source)
+                                  answerScratchLayerMessage(bar, source, layer != nullptr);
                               showAddedTable(bar, datasetName, layer, where);
                           });
         });
@@ -136,6 +141,22 @@ QWidget* Provider::scratchLayerActions(const QString& details, const QString& da
     }
     return actions;
 }
+
+// The warning has done its work once the table is in the project; after a
+// miss the user may save a connection and try again.
+void answerScratchLayerMessage(QgsMessageBar* bar, QToolButton* action, bool added)
+{
+    action->setEnabled(!added);
+    if (!added || !bar)
+        return;
+    for (QWidget* widget = action; widget; widget = widget->parentWidget()) {
+        if (auto* item = qobject_cast<QgsMessageBarItem*>(widget)) {
+            bar->popWidget(item);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 struct VTQgisHost::Private

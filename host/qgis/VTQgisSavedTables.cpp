@@ -3,6 +3,7 @@
 #include "VTQgisConversions.h"
 
 #include <qgsabstractdatabaseproviderconnection.h>
+#include <qgsdatasourceuri.h>
 #include <qgsexception.h>
 #include <qgsproject.h>
 #include <qgsprovidermetadata.h>
@@ -59,6 +60,29 @@ bool findTable(const QgsAbstractDatabaseProviderConnection& connection, const QS
     return foundIgnoringCase;
 }
 
+// QGIS's PostgreSQL connections name a table without its geometry column,
+// which a layer drawing the table needs.
+QString layerUriOf(const QgsAbstractDatabaseProviderConnection& connection,
+                   const QgsAbstractDatabaseProviderConnection::TableProperty& table, int layerType)
+{
+    const QString uri = connection.tableUri(table.schema(), table.tableName());
+    if (connection.providerKey() != QLatin1String("postgres") || table.geometryColumn().isEmpty())
+        return uri;
+    QgsDataSourceUri withGeometry(uri);
+    withGeometry.setGeometryColumn(table.geometryColumn());
+    const QgsWkbTypes::GeometryType wanted = QgsWkbTypes::geometryType(wkbTypeOf(layerType));
+    for (const auto& column : table.geometryColumnTypes()) {
+        if (QgsWkbTypes::geometryType(column.wkbType) == wanted) {
+            withGeometry.setWkbType(column.wkbType);
+            withGeometry.setSrid(QString::number(column.crs.postgisSrid()));
+            break;
+        }
+    }
+    if (withGeometry.keyColumn().isEmpty() && !table.primaryKeyColumns().isEmpty())
+        withGeometry.setKeyColumn(table.primaryKeyColumns().first());
+    return withGeometry.uri(false);
+}
+
 // Runs on a worker thread: connections to databases take their time.
 Found searchConnections(const QString& datasetName, int layerType, const QList<VTQgisSavedConnection>& connections,
                         QThread* guiThread)
@@ -81,7 +105,7 @@ Found searchConnections(const QString& datasetName, int layerType, const QList<V
             QgsAbstractDatabaseProviderConnection::TableProperty property;
             if (!connection || !findTable(*connection, schema, table, layerType, property))
                 continue;
-            const QString uri = connection->tableUri(property.schema(), property.tableName());
+            const QString uri = layerUriOf(*connection, property, layerType);
             auto* layer = new QgsVectorLayer(uri, property.tableName(), connection->providerKey());
             if (!layer->isValid()) {
                 failures << QStringLiteral("%1: table %2 could not be opened").arg(saved.name, property.tableName());

@@ -292,6 +292,8 @@ private slots:
         QVERIFY(add);
         QTest::mouseClick(add, Qt::LeftButton);
         QTRY_COMPARE(QgsProject::instance()->mapLayersByName(QStringLiteral("Wells")).size(), 2);
+        // The warning made way for the answer.
+        QCOMPARE(bar.items().size(), 1);
         QVERIFY(bar.currentItem());
         QVERIFY2(bar.currentItem()->text().contains(QStringLiteral("Team store")), qPrintable(bar.currentItem()->text()));
 
@@ -302,6 +304,32 @@ private slots:
         QCOMPARE(current->providerType(), QStringLiteral("ogr"));
         QCOMPARE(m_host->renderer(QStringLiteral("Wells")).categorized, true);
         QVERIFY(m_host->toolActive());
+    }
+
+    void aSavedConnectionWithoutTheTableSaysSo()
+    {
+        const QString store =
+            m_host->writeGeoPackage(QStringLiteral("store.gpkg"), QStringLiteral("Springs"), 1, {"1102"});
+        QgsProviderMetadata* ogr = QgsProviderRegistry::instance()->providerMetadata(QStringLiteral("ogr"));
+        std::unique_ptr<QgsAbstractProviderConnection> connection(ogr->createConnection(store, {}));
+        ogr->saveConnection(connection.get(), QStringLiteral("Team store"));
+        auto forget = qScopeGuard([ogr]() { ogr->deleteConnection(QStringLiteral("Team store")); });
+        QgsMessageBar bar;
+        m_host->host()->setMessageBar(&bar);
+        openPanel(catalogue("Wells"));
+        activate();
+        QgsMessageBarItem* warning = bar.currentItem();
+        QVERIFY(warning && warning->widget());
+        auto* add = warning->widget()->findChild<QToolButton*>(QStringLiteral("scratchLayerAddSavedTable"));
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_COMPARE(bar.items().size(), 2);
+        QCOMPARE(bar.currentItem()->text(),
+                 QStringLiteral("Table \"Wells\" not added: no saved connection holds a table \"Wells\" with Point "
+                                "geometry."));
+        // The user may save the right connection and ask again.
+        QVERIFY(add->isEnabled());
+        QCOMPARE(QgsProject::instance()->mapLayersByName(QStringLiteral("Wells")).size(), 1);
     }
 
     void withoutSavedConnectionsOnlyTheDetailsAreOffered()

@@ -6,22 +6,31 @@
 #include "QgisHostFixture.h"
 
 #include "VTControlSymbolicMapping.h"
+#include "VTQgisHost.h"
 
+#include <qgsabstractdatabaseproviderconnection.h>
 #include <qgscategorizedsymbolrenderer.h>
 #include <qgsdatasourceuri.h>
 #include <qgsexpressioncontextutils.h>
+#include <qgsmapcanvas.h>
+#include <qgsmessagebar.h>
+#include <qgsmessagebaritem.h>
+#include <qgsproject.h>
+#include <qgsprovidermetadata.h>
+#include <qgsproviderregistry.h>
 #include <qgsrendercontext.h>
 #include <qgssymbol.h>
-#include <qgsproject.h>
 #include <qgsvectorlayer.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace hosttest;
@@ -63,6 +72,14 @@ public:
                                   QStringLiteral("-qX"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
                                   QStringLiteral("-c"), sql})
                == 0;
+    }
+
+    QString connectionUri() const
+    {
+        QgsDataSourceUri uri;
+        uri.setConnection(QStringLiteral("127.0.0.1"), QString::number(m_port), QStringLiteral("postgres"),
+                          QStringLiteral("postgres"), QString());
+        return uri.uri(false);
     }
 
     QString layerUri(const QString& table, const QString& role = QStringLiteral("postgres")) const
@@ -238,6 +255,35 @@ private slots:
                  QStringLiteral("layer \"buildings\" cannot take new features: ") + reason);
         QVERIFY(!m_host->toolActive());
         QCOMPARE(layer->renderer()->type(), QStringLiteral("singleSymbol"));
+    }
+
+    // The scratch-layer warning fetches the table from the team's saved
+    // connection, folded to lower case as PostgreSQL made it.
+    void theScratchLayerWarningAddsTheTableFromASavedConnection()
+    {
+        QgsProviderMetadata* postgres = QgsProviderRegistry::instance()->providerMetadata(QStringLiteral("postgres"));
+        std::unique_ptr<QgsAbstractProviderConnection> connection(
+            postgres->createConnection(m_cluster.connectionUri(), {{QStringLiteral("saveUsername"), true}}));
+        postgres->saveConnection(connection.get(), QStringLiteral("Team database"));
+        auto forget = qScopeGuard([postgres]() { postgres->deleteConnection(QStringLiteral("Team database")); });
+        QgsMessageBar bar;
+        m_host->host()->setMessageBar(&bar);
+        openPanel(catalogue("BuildingArea", "3102"));
+        activate(QStringLiteral("3102[Well]"));
+        QgsMessageBarItem* warning = bar.currentItem();
+        QVERIFY(warning && warning->widget());
+        auto* add = warning->widget()->findChild<QToolButton*>(QStringLiteral("scratchLayerAddSavedTable"));
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_VERIFY(m_host->layerNamed(QStringLiteral("buildingarea")));
+        QgsVectorLayer* table = m_host->layerNamed(QStringLiteral("buildingarea"));
+        QCOMPARE(table->providerType(), QStringLiteral("postgres"));
+        QCOMPARE(table->wkbType(), QgsWkbTypes::Point);
+        QCOMPARE(table->featureCount(), 1);
+
+        activate(QStringLiteral("3102[Well]"));
+        QCOMPARE(m_host->qgisCanvas()->currentLayer(), table);
+        QVERIFY(m_host->toolActive());
     }
 
 private:
