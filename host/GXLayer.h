@@ -99,6 +99,9 @@ public:
     virtual int MatchDataset(const GXString& datasetName, int layerType) const;
     /// The table's field list, or null without a data source.
     virtual GXRefPtr<GXFields> GetFields() const;
+    /// Whether new features can be added to the layer; when not, the reason
+    /// in words a user can act on. This library's layers always can.
+    virtual bool CanAddFeatures(GXString& reason) const;
 
     /// Makes the table the layer's data source; the layer takes the table's
     /// name when it has none yet.

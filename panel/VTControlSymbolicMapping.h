@@ -85,6 +85,12 @@ public:
         /// catalogue cannot be reached now); the tree keeps what it showed
         /// when the template was the open one already.
         TemplateNotOpened,
+        /// A class was not activated because of its layer: the layer cannot
+        /// take new features, or lacks the class's render field. The
+        /// symbolic-mapping tool is off. The signal's template name is the
+        /// class as the tree shows it ("code[name]"), its file the open
+        /// template's.
+        ClassNotActivated,
     };
     Q_ENUM(Failure)
 
@@ -101,8 +107,8 @@ public slots:
 
 signals:
     /// Emitted, besides the warning logged under "vtcsm", for each failure of
-    /// that kind: the template's name, the file, and the reason in the words of
-    /// the log (English).
+    /// that kind: the template's name (for ClassNotActivated the class), the
+    /// file, and the reason in the words of the log (English).
     void failed(VTControlSymbolicMapping::Failure failure, const QString& templateName, const QString& file,
                 const QString& reason);
 
@@ -150,14 +156,19 @@ private:
     struct PaletteEntry;
     static QList<PaletteEntry> findPaletteEntries(const VTObjects::GXStyleDB& library, QStandardItem* group);
     void showPalette(const QList<PaletteEntry>& entries);
+    /// How an activation ended early: silently in the log, or refused for a
+    /// reason the user must hear of.
+    enum class ActivationEnd { Logged, Refused };
     bool activateClass(const VTSymbolicFeature& record, VTMapCanvas& canvas, VTObjects::GXMap& map,
                        const std::vector<VTObjects::GXRefPtr<VTObjects::GXLayer>>& layers,
-                       VTObjects::GXCoordinateSystem* spatialReference, QString& reason);
+                       VTObjects::GXCoordinateSystem* spatialReference, QString& reason, ActivationEnd& end);
+    void refuseActivation(const VTSymbolicFeature& record, VTMapCanvas& canvas, const QString& reason);
     VTObjects::GXRefPtr<VTObjects::GXMatchToSymbolsRender> prepareRenderer(VTObjects::GXFeatureLayer* layer,
                                                                            const VTSymbolicFeature& record,
+                                                                           const QString& renderField,
                                                                            bool& changed, QString& reason) const;
     bool rebuildCategories(VTObjects::GXMatchToSymbolsRender* render, VTObjects::GXFeatureLayer* layer,
-                           const VTSymbolicFeature& record, QString& reason) const;
+                           const VTSymbolicFeature& record, const QString& renderField, QString& reason) const;
     bool addOwnCategory(VTObjects::GXMatchToSymbolsRender* render, const VTSymbolicFeature& record) const;
     static QString missingLibraryReason(const QString& libraryName);
 

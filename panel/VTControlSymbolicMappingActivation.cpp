@@ -5,6 +5,7 @@
 #include "VTMappingCursor.h"
 #include "VTStyleButton.h"
 #include "VTSymbolicFeature.h"
+#include "VTTemplateStore.h"
 
 #include "VTMapCanvas.h"
 #include "VTMapInfoProvider.h"
@@ -84,6 +85,39 @@ QString layerRefusal(const VTSymbolicFeature& record)
         .arg(record.datasetName);
 }
 
+// As the host's tool fills in the class's values: the name as given, else
+// the one name that differs only in letter case (PostgreSQL folds unquoted
+// names to lower case, so a template's CODE is often the column code).
+// Empty when there is none.
+QString resolveFieldName(const QStringList& names, const QString& name)
+{
+    if (names.contains(name))
+        return name;
+    for (const QString& candidate : names) {
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+            return candidate;
+    }
+    return QString();
+}
+
+QStringList fieldNamesOf(const GXFields& fields)
+{
+    QStringList names;
+    for (int i = 0; i < fields.GetFieldCount(); ++i) {
+        if (const GXRefPtr<GXField> field = fields.GetField(i))
+            names << field->GetName().toQString();
+    }
+    return names;
+}
+
+QStringList fieldNamesOf(const VTSymbolicFeature& record)
+{
+    QStringList names;
+    for (const VTSymbolicField& field : record.fields)
+        names << field.fieldName;
+    return names;
+}
+
 void logActivationEnd(const QStandardItem* item, const QString& reason)
 {
     const QString what = item ? QStringLiteral("\"%1\"").arg(item->text()) : QStringLiteral("a class");
@@ -129,18 +163,68 @@ void VTControlSymbolicMapping::onTreeViewDoubleClicked(QModelIndex index)
             logActivationEnd(item, QStringLiteral("the class has no dataset; associate one in the template manager"));
         return;
     }
-    if (!activateClass(record, *canvas, *map, layers, spatialReference.get(), reason))
+    ActivationEnd end = ActivationEnd::Logged;
+    if (!activateClass(record, *canvas, *map, layers, spatialReference.get(), reason, end)) {
         logActivationEnd(item, reason);
+        if (end == ActivationEnd::Refused)
+            refuseActivation(record, *canvas, reason);
+    }
+}
+
+// The user asked for this class: a tool left on for the class before would
+// capture under the wrong code.
+void VTControlSymbolicMapping::refuseActivation(const VTSymbolicFeature& record, VTMapCanvas& canvas,
+                                                const QString& reason)
+{
+    GXTool* tool = mappingTool();
+    if (tool && canvas.getMapTool() == tool)
+        canvas.SetCurrentTool(nullptr);
+    emit failed(Failure::ClassNotActivated, featureItemText(record.code, record.name), m_store->checkedPath(),
+                reason);
 }
 
 // From the class's layer to the canvas's redraw; false, with the reason,
 // when the activation ended early.
 bool VTControlSymbolicMapping::activateClass(const VTSymbolicFeature& record, VTMapCanvas& canvas, GXMap& map,
                                              const std::vector<GXRefPtr<GXLayer>>& layers,
-                                             GXCoordinateSystem* spatialReference, QString& reason)
+                                             GXCoordinateSystem* spatialReference, QString& reason,
+                                             ActivationEnd& end)
 {
     bool changed = false;
     GXRefPtr<GXFeatureLayer> layer = findTargetLayer(layers, record);
+    // Refused before anything changes: the user learns of it now rather
+    // than at the first click, or from features drawn as other values.
+    QString renderField = record.renderField;
+    if (layer) {
+        GXString why;
+        if (!layer->CanAddFeatures(why)) {
+            reason = QStringLiteral("layer \"%1\" cannot take new features: %2")
+                         .arg(layer->GetLayerName().toQString(), why.toQString());
+            end = ActivationEnd::Refused;
+            return false;
+        }
+        // A layer that cannot tell its fields is taken at its word.
+        if (const GXRefPtr<GXFields> fields = layer->GetFields(); fields && !renderField.isEmpty()) {
+            renderField = resolveFieldName(fieldNamesOf(*fields), record.renderField);
+            if (renderField.isEmpty()) {
+                reason = QStringLiteral("layer \"%1\" has no field \"%2\", the class's render field")
+                             .arg(layer->GetLayerName().toQString(), record.renderField);
+                end = ActivationEnd::Refused;
+                return false;
+            }
+        }
+    } else if (!renderField.isEmpty()) {
+        // The scratch layer gets the class's fields; a class without its
+        // render field among them still captures, but draws no symbols.
+        renderField = resolveFieldName(fieldNamesOf(record), record.renderField);
+        if (renderField.isEmpty()) {
+            renderField = record.renderField;
+            qCWarning(vtcsmLog).noquote()
+                << QStringLiteral("Scratch layer \"%1\" of \"%2\" shows no symbols: the class's fields lack its "
+                                  "render field \"%3\"")
+                       .arg(record.datasetName, featureItemText(record.code, record.name), record.renderField);
+        }
+    }
     if (!layer) {
         layer = createTargetLayer(record, spatialReference);
         if (!layer) {
@@ -158,7 +242,7 @@ bool VTControlSymbolicMapping::activateClass(const VTSymbolicFeature& record, VT
         changed = true;
     }
 
-    const GXRefPtr<GXMatchToSymbolsRender> render = prepareRenderer(layer.get(), record, changed, reason);
+    const GXRefPtr<GXMatchToSymbolsRender> render = prepareRenderer(layer.get(), record, renderField, changed, reason);
     if (!render)
         return false;
     GXTool* tool = mappingTool();
@@ -192,8 +276,10 @@ bool VTControlSymbolicMapping::addOwnCategory(GXMatchToSymbolsRender* render, co
 }
 
 // Null when the activation must end here.
+// renderField is the record's render field as the layer spells it.
 GXRefPtr<GXMatchToSymbolsRender> VTControlSymbolicMapping::prepareRenderer(GXFeatureLayer* layer,
                                                                            const VTSymbolicFeature& record,
+                                                                           const QString& renderField,
                                                                            bool& changed, QString& reason) const
 {
     const GXRefPtr<GXFeatureRender> current = layer->GetRender().dynamicCast<GXFeatureRender>();
@@ -205,20 +291,20 @@ GXRefPtr<GXMatchToSymbolsRender> VTControlSymbolicMapping::prepareRenderer(GXFea
             return nullptr;
         }
         render->SetIsShowOtherValue(true);
-        if (render->GetExpression().toQString().compare(record.renderField, Qt::CaseInsensitive) == 0)
+        if (render->GetExpression().toQString().compare(renderField, Qt::CaseInsensitive) == 0)
             return render;
         // The user may have chosen the renderer's field; only its categories
         // follow the class.
         render->RemoveAllItems();
-        if (!rebuildCategories(render.get(), layer, record, reason))
+        if (!rebuildCategories(render.get(), layer, record, renderField, reason))
             return nullptr;
         changed = true;
         return render;
     }
 
-    const GXRefPtr<GXMatchToSymbolsRender> render(new GXMatchToSymbolsRender(GXString(record.renderField)));
+    const GXRefPtr<GXMatchToSymbolsRender> render(new GXMatchToSymbolsRender(GXString(renderField)));
     render->SetIsShowOtherValue(true);
-    if (!rebuildCategories(render.get(), layer, record, reason))
+    if (!rebuildCategories(render.get(), layer, record, renderField, reason))
         return nullptr;
     layer->SetSymbolRender(render.get());
     changed = true;
@@ -227,7 +313,8 @@ GXRefPtr<GXMatchToSymbolsRender> VTControlSymbolicMapping::prepareRenderer(GXFea
 
 // False, with the reason, when the layer cannot be searched.
 bool VTControlSymbolicMapping::rebuildCategories(GXMatchToSymbolsRender* render, GXFeatureLayer* layer,
-                                                 const VTSymbolicFeature& record, QString& reason) const
+                                                 const VTSymbolicFeature& record, const QString& renderField,
+                                                 QString& reason) const
 {
     const QString libraryName = openSymbolDbName();
     const GXRefPtr<GXStyleDB> library = libraryName.isEmpty() ? nullptr : findSymbolLibrary(libraryName);
@@ -247,9 +334,9 @@ bool VTControlSymbolicMapping::rebuildCategories(GXMatchToSymbolsRender* render,
     // The host's store may answer this itself, as a database does, instead
     // of handing every feature across.
     std::vector<GXString> values;
-    if (!layer->GetDistinctValues(GXString(record.renderField), values)) {
+    if (!layer->GetDistinctValues(GXString(renderField), values)) {
         reason = QStringLiteral("layer \"%1\" could not be searched for the values of its render field \"%2\"")
-                     .arg(layer->GetLayerName().toQString(), record.renderField);
+                     .arg(layer->GetLayerName().toQString(), renderField);
         return false;
     }
     const int styleType = styleTypeOf(record.type);

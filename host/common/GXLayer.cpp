@@ -66,6 +66,8 @@ GXString GXFeatureLayer::GetDatasetName() const
     return inMemory ? GetLayerName() : GetTableName();
 }
 
+bool GXFeatureLayer::CanAddFeatures(GXString& /*reason*/) const { return true; }
+
 int GXFeatureLayer::MatchDataset(const GXString& datasetName, int layerType) const
 {
     return GetDatasetName() == datasetName && GetLayerType() == layerType ? DM_EXACT : DM_NONE;
