@@ -112,6 +112,9 @@ public:
     virtual void SetSymbolRender(GXRender* render);
     /// The layer's own style for features no renderer category covers.
     virtual GXRefPtr<GXStyle> GetDefaultStyle() const;
+    /// The coordinate system the layer's features are stored in; null when
+    /// the host does not say.
+    virtual GXRefPtr<GXCoordinateSystem> GetSpatialReference() const;
 
     /// The layer's own query filter (selects every feature).
     GXRefPtr<GXQueryFilter> query_filter() const;
@@ -142,7 +145,7 @@ class VTHOST_EXPORT GXMemoryFeatureLayer : public GXFeatureLayer
 {
 public:
     GXString GetClassNameStr() const override;
-    GXRefPtr<GXCoordinateSystem> GetSpatialReference() const;
+    GXRefPtr<GXCoordinateSystem> GetSpatialReference() const override;
     void SetSpatialReference(GXCoordinateSystem* spatialReference);
 
 private:

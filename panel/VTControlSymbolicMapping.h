@@ -5,6 +5,7 @@
 #include "TemplateInfo.h"
 
 #include <QDockWidget>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMap>
@@ -27,6 +28,7 @@ class VTSymbolicFeature;
 class VTTemplateMenu;
 class VTTemplateStore;
 struct TemplateReadError;
+struct VTCheckFinding;
 
 namespace VTObjects {
 class GXCoordinateSystem;
@@ -104,6 +106,12 @@ public slots:
     /// (its folder and the further catalogues it names), as after the user
     /// changed them; the open template stays open while it is still listed.
     void reloadCatalogues();
+    /// Checks every class of the open template against the layers of the
+    /// host's map, finding each class's layer as a double-click would and
+    /// reading no feature; shows the findings in a table and marks the
+    /// classes with problems in the tree (an overlay on the icon and a tool
+    /// tip) until the next check or another template opens.
+    void checkTemplate();
 
 signals:
     /// Emitted, besides the warning logged under "vtcsm", for each failure of
@@ -137,6 +145,8 @@ private:
     void openTemplate(const QString& name, const QString& path);
     void refuseManagement(const QString& path, const TemplateReadError& error);
     void replaceUnreadable(const QString& locator);
+    void markCheckedClasses(const QString& locator, const QList<VTCheckFinding>& findings);
+    void showCheckMarks();
     void reopenSavedTemplate();
     void followOpenTemplate();
     void ensureTemplateOpened();
@@ -186,6 +196,9 @@ private:
     // The entry whose template the tree shows: read anew, the tree keeps
     // its open groups and current class; when that read fails, its content.
     QString m_treeLocator;
+    // The last check's findings by class text, for the entry it checked.
+    QHash<QString, QString> m_checkMarks;
+    QString m_checkedLocator;
     // Style libraries of the PostgreSQL catalogues, lent to the host's
     // style system while the panel lists those catalogues.
     std::vector<VTObjects::GXRefPtr<VTObjects::GXStyleDB>> m_catalogueStyleDbs;

@@ -5,6 +5,7 @@
 #include "VTMappingCursor.h"
 #include "VTStyleButton.h"
 #include "VTSymbolicFeature.h"
+#include "VTTargetLayer.h"
 #include "VTTemplateStore.h"
 
 #include "VTMapCanvas.h"
@@ -20,30 +21,6 @@ using namespace VTObjects;
 namespace {
 
 GXTool* mappingTool() { return GXCMDPool::GetInstance()->GetTool(GXString(SymbolicMappingToolName)); }
-
-// The host judges how well a layer reads the class's dataset; the best
-// answer wins, and among equals the first layer, the one the user sees first
-// in the layer list.
-GXRefPtr<GXFeatureLayer> findTargetLayer(const std::vector<GXRefPtr<GXLayer>>& layers,
-                                         const VTSymbolicFeature& record)
-{
-    const GXString datasetName(record.datasetName);
-    GXRefPtr<GXFeatureLayer> best;
-    int bestMatch = GXFeatureLayer::DM_NONE;
-    for (const GXRefPtr<GXLayer>& layer : layers) {
-        if (!layer || !layer->IsVectorLayer())
-            continue;
-        const GXRefPtr<GXFeatureLayer> featureLayer = layer.dynamicCast<GXFeatureLayer>();
-        if (!featureLayer)
-            continue;
-        const int match = featureLayer->MatchDataset(datasetName, record.type);
-        if (match > bestMatch) {
-            best = featureLayer;
-            bestMatch = match;
-        }
-    }
-    return best;
-}
 
 GXRefPtr<GXFeatureLayer> createTargetLayer(const VTSymbolicFeature& record, GXCoordinateSystem* spatialReference)
 {
@@ -83,31 +60,6 @@ QString layerRefusal(const VTSymbolicFeature& record)
     return QStringLiteral("the host made no layer of layer type %1 for dataset \"%2\"")
         .arg(record.type)
         .arg(record.datasetName);
-}
-
-// As the host's tool fills in the class's values: the name as given, else
-// the one name that differs only in letter case (PostgreSQL folds unquoted
-// names to lower case, so a template's CODE is often the column code).
-// Empty when there is none.
-QString resolveFieldName(const QStringList& names, const QString& name)
-{
-    if (names.contains(name))
-        return name;
-    for (const QString& candidate : names) {
-        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
-            return candidate;
-    }
-    return QString();
-}
-
-QStringList fieldNamesOf(const GXFields& fields)
-{
-    QStringList names;
-    for (int i = 0; i < fields.GetFieldCount(); ++i) {
-        if (const GXRefPtr<GXField> field = fields.GetField(i))
-            names << field->GetName().toQString();
-    }
-    return names;
 }
 
 QStringList fieldNamesOf(const VTSymbolicFeature& record)

@@ -84,6 +84,8 @@ GXRefPtr<GXFeatureTable> GXFeatureLayer::GetDatasource() const { return m_table;
 GXRefPtr<GXRender> GXFeatureLayer::GetRender() const { return m_render; }
 void GXFeatureLayer::SetSymbolRender(GXRender* render) { m_render = render; }
 
+GXRefPtr<GXCoordinateSystem> GXFeatureLayer::GetSpatialReference() const { return nullptr; }
+
 GXRefPtr<GXStyle> GXFeatureLayer::GetDefaultStyle() const
 {
     if (!m_defaultStyle) {

@@ -3,6 +3,7 @@
 #include "VTQgisConversions.h"
 #include "VTQgisFeatures.h"
 #include "VTQgisLogging.h"
+#include "VTQgisMap.h"
 #include "VTQgisStyles.h"
 
 #include <qgscategorizedsymbolrenderer.h>
@@ -468,6 +469,13 @@ void GXQgisFeatureLayer::scheduleRepaint(bool categoriesChanged)
         layer->m_layer->emitStyleChanged();
         layer->m_layer->triggerRepaint();
     });
+}
+
+GXRefPtr<GXCoordinateSystem> GXQgisFeatureLayer::GetSpatialReference() const
+{
+    if (!m_layer || !m_layer->crs().isValid())
+        return nullptr;
+    return GXRefPtr<GXCoordinateSystem>(new GXQgisCoordinateSystem(m_layer->crs()));
 }
 
 GXRefPtr<GXStyle> GXQgisFeatureLayer::GetDefaultStyle() const

@@ -64,6 +64,7 @@ public:
     GXRefPtr<GXRender> GetRender() const override;
     void SetSymbolRender(GXRender* render) override;
     GXRefPtr<GXStyle> GetDefaultStyle() const override;
+    GXRefPtr<GXCoordinateSystem> GetSpatialReference() const override;
     GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const override;
     /// Asks QGIS, which asks the data provider (SQL for GeoPackage and
     /// PostGIS), and gives the values in the order of QGIS's own "Classify":
