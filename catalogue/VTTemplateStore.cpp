@@ -40,6 +40,7 @@ void VTTemplateStore::addLocation(VTCatalogueLocation* location)
         startFollowing(location);
         followLocation(location);
     }
+    emit locationsChanged();
 }
 
 void VTTemplateStore::removeLocation(VTCatalogueLocation* location)
@@ -64,6 +65,7 @@ void VTTemplateStore::removeLocation(VTCatalogueLocation* location)
         location->deleteLater();
     else
         delete location;
+    emit locationsChanged();
     if (checkedGone)
         emit checkedTemplateChanged();
 }

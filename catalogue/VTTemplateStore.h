@@ -181,6 +181,8 @@ signals:
     void checkedTemplateSaved();
     /// Someone else changed the open template's file.
     void checkedTemplateChanged();
+    /// A location came or went: locations() holds other locations now.
+    void locationsChanged();
 
 private:
     Q_DISABLE_COPY(VTTemplateStore)

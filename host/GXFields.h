@@ -39,6 +39,10 @@ public:
     bool IsGeoField() const;
     bool IsSystemField() const;
     void PutSystemField(bool system);
+    /// The most characters a text field takes; 0 when the store sets no
+    /// limit or the host does not know it.
+    int GetLength() const;
+    void PutLength(int length);
 
 private:
     GXString m_name;
@@ -46,6 +50,7 @@ private:
     int m_type = FT_STRING;
     bool m_editable = true;
     bool m_system = false;
+    int m_length = 0;
 };
 
 /// An ordered field list.

@@ -99,6 +99,9 @@ public:
     virtual int MatchDataset(const GXString& datasetName, int layerType) const;
     /// The table's field list, or null without a data source.
     virtual GXRefPtr<GXFields> GetFields() const;
+    /// Whether new features can be added to the layer; when not, the reason
+    /// in words a user can act on. This library's layers always can.
+    virtual bool CanAddFeatures(GXString& reason) const;
 
     /// Makes the table the layer's data source; the layer takes the table's
     /// name when it has none yet.
@@ -109,6 +112,9 @@ public:
     virtual void SetSymbolRender(GXRender* render);
     /// The layer's own style for features no renderer category covers.
     virtual GXRefPtr<GXStyle> GetDefaultStyle() const;
+    /// The coordinate system the layer's features are stored in; null when
+    /// the host does not say.
+    virtual GXRefPtr<GXCoordinateSystem> GetSpatialReference() const;
 
     /// The layer's own query filter (selects every feature).
     GXRefPtr<GXQueryFilter> query_filter() const;
@@ -139,7 +145,7 @@ class VTHOST_EXPORT GXMemoryFeatureLayer : public GXFeatureLayer
 {
 public:
     GXString GetClassNameStr() const override;
-    GXRefPtr<GXCoordinateSystem> GetSpatialReference() const;
+    GXRefPtr<GXCoordinateSystem> GetSpatialReference() const override;
     void SetSpatialReference(GXCoordinateSystem* spatialReference);
 
 private:

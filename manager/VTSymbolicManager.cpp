@@ -214,6 +214,7 @@ void VTSymbolicManager::setupConnections()
     connect(ui->actionExport_template, SIGNAL(triggered(bool)), this, SLOT(onExportTemplate()));
     connect(ui->actionImport_template, SIGNAL(triggered(bool)), this, SLOT(onImportTemplate()));
     connect(ui->actionNew_template, SIGNAL(triggered(bool)), this, SLOT(onNewTemplate()));
+    connect(ui->actionCheck_template, &QAction::triggered, this, &VTSymbolicManager::onCheckTemplate);
     connect(ui->lineEdit, SIGNAL(textChanged(QString)), this, SLOT(onTemplateNameChanged(QString)));
     connect(ui->pushButton_dataset, SIGNAL(clicked(bool)), this, SLOT(onDataset()));
     connect(ui->pushButton_symbolDb, SIGNAL(clicked(bool)), this, SLOT(onSymbolDb()));

@@ -3,6 +3,7 @@
 #include "TemplateInfo.h"
 #include "VTCheckStatePropagation.h"
 #include "VTSymbolicField.h"
+#include "VTTemplateCheck.h"
 #include "VTTemplateXml.h"
 
 #include <QByteArray>
@@ -69,6 +70,9 @@ signals:
     void templateNotSaved(const QString& templateName, const QString& file, const QString& reason);
     /// The template could not be exported to file; reason says why.
     void templateNotExported(const QString& templateName, const QString& file, const QString& reason);
+    /// The edited template, from the file at templatePath, was checked
+    /// against the map.
+    void templateChecked(const QString& templatePath, const VTTemplateCheck::Result& result);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -93,6 +97,7 @@ private slots:
     void onItemChanged(QStandardItem* item);
     void onDataset();
     void onSymbolDb();
+    void onCheckTemplate();
 
 private:
     Q_DISABLE_COPY(VTSymbolicManager)

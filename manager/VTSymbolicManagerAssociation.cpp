@@ -5,6 +5,7 @@
 #include "VTDatasetName.h"
 #include "VTLogging.h"
 #include "VTSymbolicFeature.h"
+#include "VTTemplateCheckDialog.h"
 
 #include "GXMap.h"
 #include "GXStyle.h"
@@ -169,4 +170,20 @@ void VTSymbolicManager::onSymbolDb()
     m_modified = true;
     QMessageBox::information(this, tr("Associate symbol library"), tr("Associated symbol library successful."),
                              QMessageBox::Close);
+}
+
+// The tree as edited, against the map as it is: what a double-click on
+// each class would find, before anyone captures.
+void VTSymbolicManager::onCheckTemplate()
+{
+    GXMap* map = m_provider ? m_provider->getMap() : nullptr;
+    if (!map) {
+        QMessageBox::warning(this, tr("Check against the map"), tr("There is no map to check the template against."),
+                             QMessageBox::Close);
+        return;
+    }
+    const VTTemplateCheck::Result result = VTTemplateCheck::run(*m_model, *map);
+    emit templateChecked(m_templatePath, result);
+    VTTemplateCheckDialog dialog(result, this);
+    dialog.exec();
 }

@@ -5,6 +5,7 @@
 #include "TemplateInfo.h"
 
 #include <QDockWidget>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMap>
@@ -27,6 +28,7 @@ class VTSymbolicFeature;
 class VTTemplateMenu;
 class VTTemplateStore;
 struct TemplateReadError;
+struct VTCheckFinding;
 
 namespace VTObjects {
 class GXCoordinateSystem;
@@ -85,6 +87,12 @@ public:
         /// catalogue cannot be reached now); the tree keeps what it showed
         /// when the template was the open one already.
         TemplateNotOpened,
+        /// A class was not activated because of its layer: the layer cannot
+        /// take new features, or lacks the class's render field. The
+        /// symbolic-mapping tool is off. The signal's template name is the
+        /// class as the tree shows it ("code[name]"), its file the open
+        /// template's.
+        ClassNotActivated,
     };
     Q_ENUM(Failure)
 
@@ -98,11 +106,17 @@ public slots:
     /// (its folder and the further catalogues it names), as after the user
     /// changed them; the open template stays open while it is still listed.
     void reloadCatalogues();
+    /// Checks every class of the open template against the layers of the
+    /// host's map, finding each class's layer as a double-click would and
+    /// reading no feature; shows the findings in a table and marks the
+    /// classes with problems in the tree (an overlay on the icon and a tool
+    /// tip) until the next check or another template opens.
+    void checkTemplate();
 
 signals:
     /// Emitted, besides the warning logged under "vtcsm", for each failure of
-    /// that kind: the template's name, the file, and the reason in the words of
-    /// the log (English).
+    /// that kind: the template's name (for ClassNotActivated the class), the
+    /// file, and the reason in the words of the log (English).
     void failed(VTControlSymbolicMapping::Failure failure, const QString& templateName, const QString& file,
                 const QString& reason);
 
@@ -131,6 +145,8 @@ private:
     void openTemplate(const QString& name, const QString& path);
     void refuseManagement(const QString& path, const TemplateReadError& error);
     void replaceUnreadable(const QString& locator);
+    void markCheckedClasses(const QString& locator, const QList<VTCheckFinding>& findings);
+    void showCheckMarks();
     void reopenSavedTemplate();
     void followOpenTemplate();
     void ensureTemplateOpened();
@@ -151,14 +167,19 @@ private:
     struct PaletteEntry;
     static QList<PaletteEntry> findPaletteEntries(const VTObjects::GXStyleDB& library, QStandardItem* group);
     void showPalette(const QList<PaletteEntry>& entries);
+    /// How an activation ended early: silently in the log, or refused for a
+    /// reason the user must hear of.
+    enum class ActivationEnd { Logged, Refused };
     bool activateClass(const VTSymbolicFeature& record, VTMapCanvas& canvas, VTObjects::GXMap& map,
                        const std::vector<VTObjects::GXRefPtr<VTObjects::GXLayer>>& layers,
-                       VTObjects::GXCoordinateSystem* spatialReference, QString& reason);
+                       VTObjects::GXCoordinateSystem* spatialReference, QString& reason, ActivationEnd& end);
+    void refuseActivation(const VTSymbolicFeature& record, VTMapCanvas& canvas, const QString& reason);
     VTObjects::GXRefPtr<VTObjects::GXMatchToSymbolsRender> prepareRenderer(VTObjects::GXFeatureLayer* layer,
                                                                            const VTSymbolicFeature& record,
+                                                                           const QString& renderField,
                                                                            bool& changed, QString& reason) const;
     bool rebuildCategories(VTObjects::GXMatchToSymbolsRender* render, VTObjects::GXFeatureLayer* layer,
-                           const VTSymbolicFeature& record, QString& reason) const;
+                           const VTSymbolicFeature& record, const QString& renderField, QString& reason) const;
     bool addOwnCategory(VTObjects::GXMatchToSymbolsRender* render, const VTSymbolicFeature& record) const;
     static QString missingLibraryReason(const QString& libraryName);
 
@@ -176,6 +197,9 @@ private:
     // The entry whose template the tree shows: read anew, the tree keeps
     // its open groups and current class; when that read fails, its content.
     QString m_treeLocator;
+    // The last check's findings by class text, for the entry it checked.
+    QHash<QString, QString> m_checkMarks;
+    QString m_checkedLocator;
     // Style libraries of the PostgreSQL catalogues, lent to the host's
     // style system while the panel lists those catalogues.
     std::vector<VTObjects::GXRefPtr<VTObjects::GXStyleDB>> m_catalogueStyleDbs;

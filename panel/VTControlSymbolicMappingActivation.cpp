@@ -5,6 +5,8 @@
 #include "VTMappingCursor.h"
 #include "VTStyleButton.h"
 #include "VTSymbolicFeature.h"
+#include "VTTargetLayer.h"
+#include "VTTemplateStore.h"
 
 #include "VTMapCanvas.h"
 #include "VTMapInfoProvider.h"
@@ -19,30 +21,6 @@ using namespace VTObjects;
 namespace {
 
 GXTool* mappingTool() { return GXCMDPool::GetInstance()->GetTool(GXString(SymbolicMappingToolName)); }
-
-// The host judges how well a layer reads the class's dataset; the best
-// answer wins, and among equals the first layer, the one the user sees first
-// in the layer list.
-GXRefPtr<GXFeatureLayer> findTargetLayer(const std::vector<GXRefPtr<GXLayer>>& layers,
-                                         const VTSymbolicFeature& record)
-{
-    const GXString datasetName(record.datasetName);
-    GXRefPtr<GXFeatureLayer> best;
-    int bestMatch = GXFeatureLayer::DM_NONE;
-    for (const GXRefPtr<GXLayer>& layer : layers) {
-        if (!layer || !layer->IsVectorLayer())
-            continue;
-        const GXRefPtr<GXFeatureLayer> featureLayer = layer.dynamicCast<GXFeatureLayer>();
-        if (!featureLayer)
-            continue;
-        const int match = featureLayer->MatchDataset(datasetName, record.type);
-        if (match > bestMatch) {
-            best = featureLayer;
-            bestMatch = match;
-        }
-    }
-    return best;
-}
 
 GXRefPtr<GXFeatureLayer> createTargetLayer(const VTSymbolicFeature& record, GXCoordinateSystem* spatialReference)
 {
@@ -82,6 +60,14 @@ QString layerRefusal(const VTSymbolicFeature& record)
     return QStringLiteral("the host made no layer of layer type %1 for dataset \"%2\"")
         .arg(record.type)
         .arg(record.datasetName);
+}
+
+QStringList fieldNamesOf(const VTSymbolicFeature& record)
+{
+    QStringList names;
+    for (const VTSymbolicField& field : record.fields)
+        names << field.fieldName;
+    return names;
 }
 
 void logActivationEnd(const QStandardItem* item, const QString& reason)
@@ -129,18 +115,68 @@ void VTControlSymbolicMapping::onTreeViewDoubleClicked(QModelIndex index)
             logActivationEnd(item, QStringLiteral("the class has no dataset; associate one in the template manager"));
         return;
     }
-    if (!activateClass(record, *canvas, *map, layers, spatialReference.get(), reason))
+    ActivationEnd end = ActivationEnd::Logged;
+    if (!activateClass(record, *canvas, *map, layers, spatialReference.get(), reason, end)) {
         logActivationEnd(item, reason);
+        if (end == ActivationEnd::Refused)
+            refuseActivation(record, *canvas, reason);
+    }
+}
+
+// The user asked for this class: a tool left on for the class before would
+// capture under the wrong code.
+void VTControlSymbolicMapping::refuseActivation(const VTSymbolicFeature& record, VTMapCanvas& canvas,
+                                                const QString& reason)
+{
+    GXTool* tool = mappingTool();
+    if (tool && canvas.getMapTool() == tool)
+        canvas.SetCurrentTool(nullptr);
+    emit failed(Failure::ClassNotActivated, featureItemText(record.code, record.name), m_store->checkedPath(),
+                reason);
 }
 
 // From the class's layer to the canvas's redraw; false, with the reason,
 // when the activation ended early.
 bool VTControlSymbolicMapping::activateClass(const VTSymbolicFeature& record, VTMapCanvas& canvas, GXMap& map,
                                              const std::vector<GXRefPtr<GXLayer>>& layers,
-                                             GXCoordinateSystem* spatialReference, QString& reason)
+                                             GXCoordinateSystem* spatialReference, QString& reason,
+                                             ActivationEnd& end)
 {
     bool changed = false;
     GXRefPtr<GXFeatureLayer> layer = findTargetLayer(layers, record);
+    // Refused before anything changes: the user learns of it now rather
+    // than at the first click, or from features drawn as other values.
+    QString renderField = record.renderField;
+    if (layer) {
+        GXString why;
+        if (!layer->CanAddFeatures(why)) {
+            reason = QStringLiteral("layer \"%1\" cannot take new features: %2")
+                         .arg(layer->GetLayerName().toQString(), why.toQString());
+            end = ActivationEnd::Refused;
+            return false;
+        }
+        // A layer that cannot tell its fields is taken at its word.
+        if (const GXRefPtr<GXFields> fields = layer->GetFields(); fields && !renderField.isEmpty()) {
+            renderField = resolveFieldName(fieldNamesOf(*fields), record.renderField);
+            if (renderField.isEmpty()) {
+                reason = QStringLiteral("layer \"%1\" has no field \"%2\", the class's render field")
+                             .arg(layer->GetLayerName().toQString(), record.renderField);
+                end = ActivationEnd::Refused;
+                return false;
+            }
+        }
+    } else if (!renderField.isEmpty()) {
+        // The scratch layer gets the class's fields; a class without its
+        // render field among them still captures, but draws no symbols.
+        renderField = resolveFieldName(fieldNamesOf(record), record.renderField);
+        if (renderField.isEmpty()) {
+            renderField = record.renderField;
+            qCWarning(vtcsmLog).noquote()
+                << QStringLiteral("Scratch layer \"%1\" of \"%2\" shows no symbols: the class's fields lack its "
+                                  "render field \"%3\"")
+                       .arg(record.datasetName, featureItemText(record.code, record.name), record.renderField);
+        }
+    }
     if (!layer) {
         layer = createTargetLayer(record, spatialReference);
         if (!layer) {
@@ -158,7 +194,7 @@ bool VTControlSymbolicMapping::activateClass(const VTSymbolicFeature& record, VT
         changed = true;
     }
 
-    const GXRefPtr<GXMatchToSymbolsRender> render = prepareRenderer(layer.get(), record, changed, reason);
+    const GXRefPtr<GXMatchToSymbolsRender> render = prepareRenderer(layer.get(), record, renderField, changed, reason);
     if (!render)
         return false;
     GXTool* tool = mappingTool();
@@ -192,8 +228,10 @@ bool VTControlSymbolicMapping::addOwnCategory(GXMatchToSymbolsRender* render, co
 }
 
 // Null when the activation must end here.
+// renderField is the record's render field as the layer spells it.
 GXRefPtr<GXMatchToSymbolsRender> VTControlSymbolicMapping::prepareRenderer(GXFeatureLayer* layer,
                                                                            const VTSymbolicFeature& record,
+                                                                           const QString& renderField,
                                                                            bool& changed, QString& reason) const
 {
     const GXRefPtr<GXFeatureRender> current = layer->GetRender().dynamicCast<GXFeatureRender>();
@@ -205,20 +243,20 @@ GXRefPtr<GXMatchToSymbolsRender> VTControlSymbolicMapping::prepareRenderer(GXFea
             return nullptr;
         }
         render->SetIsShowOtherValue(true);
-        if (render->GetExpression().toQString().compare(record.renderField, Qt::CaseInsensitive) == 0)
+        if (render->GetExpression().toQString().compare(renderField, Qt::CaseInsensitive) == 0)
             return render;
         // The user may have chosen the renderer's field; only its categories
         // follow the class.
         render->RemoveAllItems();
-        if (!rebuildCategories(render.get(), layer, record, reason))
+        if (!rebuildCategories(render.get(), layer, record, renderField, reason))
             return nullptr;
         changed = true;
         return render;
     }
 
-    const GXRefPtr<GXMatchToSymbolsRender> render(new GXMatchToSymbolsRender(GXString(record.renderField)));
+    const GXRefPtr<GXMatchToSymbolsRender> render(new GXMatchToSymbolsRender(GXString(renderField)));
     render->SetIsShowOtherValue(true);
-    if (!rebuildCategories(render.get(), layer, record, reason))
+    if (!rebuildCategories(render.get(), layer, record, renderField, reason))
         return nullptr;
     layer->SetSymbolRender(render.get());
     changed = true;
@@ -227,7 +265,8 @@ GXRefPtr<GXMatchToSymbolsRender> VTControlSymbolicMapping::prepareRenderer(GXFea
 
 // False, with the reason, when the layer cannot be searched.
 bool VTControlSymbolicMapping::rebuildCategories(GXMatchToSymbolsRender* render, GXFeatureLayer* layer,
-                                                 const VTSymbolicFeature& record, QString& reason) const
+                                                 const VTSymbolicFeature& record, const QString& renderField,
+                                                 QString& reason) const
 {
     const QString libraryName = openSymbolDbName();
     const GXRefPtr<GXStyleDB> library = libraryName.isEmpty() ? nullptr : findSymbolLibrary(libraryName);
@@ -247,9 +286,9 @@ bool VTControlSymbolicMapping::rebuildCategories(GXMatchToSymbolsRender* render,
     // The host's store may answer this itself, as a database does, instead
     // of handing every feature across.
     std::vector<GXString> values;
-    if (!layer->GetDistinctValues(GXString(record.renderField), values)) {
+    if (!layer->GetDistinctValues(GXString(renderField), values)) {
         reason = QStringLiteral("layer \"%1\" could not be searched for the values of its render field \"%2\"")
-                     .arg(layer->GetLayerName().toQString(), record.renderField);
+                     .arg(layer->GetLayerName().toQString(), renderField);
         return false;
     }
     const int styleType = styleTypeOf(record.type);

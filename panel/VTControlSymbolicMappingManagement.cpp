@@ -40,6 +40,12 @@ void VTControlSymbolicMapping::onManagementTemplate()
             [this](const QString& name, const QString& file, const QString& reason) {
                 emit failed(Failure::TemplateNotSaved, name, file, reason);
             });
+    // The manager's check of the panel's template marks the panel's tree.
+    connect(&manager, &VTSymbolicManager::templateChecked, this,
+            [this](const QString& checkedPath, const VTTemplateCheck::Result& result) {
+                if (checkedPath == m_treeLocator)
+                    markCheckedClasses(checkedPath, result.findings);
+            });
     connect(&manager, &VTSymbolicManager::templateNotExported, this,
             [this](const QString& name, const QString& file, const QString& reason) {
                 emit failed(Failure::TemplateNotExported, name, file, reason);

@@ -98,6 +98,9 @@ void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& 
     // host was told why once.
     m_templatePending = false;
     const bool again = !path.isEmpty() && path == m_treeLocator;
+    // A check's marks hold until another template opens.
+    if (!again)
+        m_checkedLocator.clear();
     const VTTreeState state = again ? VTTreeState::of(*ui->treeView) : VTTreeState();
     TemplateReadError error;
     const TemplateInfo info = m_store->read(m_model, path, false, &error);
@@ -105,6 +108,7 @@ void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& 
     if (treeRead) {
         m_treeLocator = path;
         state.restore(*ui->treeView);
+        showCheckMarks();
     } else if (!again) {
         // The tree must not go on showing another template's classes under
         // this one's entry: a double-click would capture them as this one's.

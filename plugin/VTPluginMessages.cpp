@@ -105,6 +105,10 @@ void VTPluginMessages::showFailure(VTControlSymbolicMapping::Failure failure, co
     case VTControlSymbolicMapping::Failure::TemplateNotOpened:
         text = QStringLiteral("Template \"%1\" does not open from %2: %3");
         break;
+    case VTControlSymbolicMapping::Failure::ClassNotActivated:
+        // The template's file is no news to the user who just picked the class.
+        m_messageBar->pushWarning(m_tab, QStringLiteral("\"%1\" not activated: %2").arg(templateName, reason));
+        return;
     }
     m_messageBar->pushWarning(m_tab, text.arg(templateName, QDir::toNativeSeparators(file), reason));
 }

@@ -13,6 +13,8 @@ GXString GXField::GetName() const { return m_name; }
 void GXField::PutName(const GXString& name) { m_name = name; }
 GXString GXField::GetAliasName() const { return m_alias; }
 void GXField::PutAliasName(const GXString& alias) { m_alias = alias; }
+int GXField::GetLength() const { return m_length; }
+void GXField::PutLength(int length) { m_length = length > 0 ? length : 0; }
 int GXField::GetFieldType() const { return m_type; }
 void GXField::PutFieldType(int fieldType) { m_type = fieldType; }
 bool GXField::GetEditable() const { return m_editable; }

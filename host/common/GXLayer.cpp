@@ -66,6 +66,8 @@ GXString GXFeatureLayer::GetDatasetName() const
     return inMemory ? GetLayerName() : GetTableName();
 }
 
+bool GXFeatureLayer::CanAddFeatures(GXString& /*reason*/) const { return true; }
+
 int GXFeatureLayer::MatchDataset(const GXString& datasetName, int layerType) const
 {
     return GetDatasetName() == datasetName && GetLayerType() == layerType ? DM_EXACT : DM_NONE;
@@ -81,6 +83,8 @@ void GXFeatureLayer::SetDatasource(GXFeatureTable* table)
 GXRefPtr<GXFeatureTable> GXFeatureLayer::GetDatasource() const { return m_table; }
 GXRefPtr<GXRender> GXFeatureLayer::GetRender() const { return m_render; }
 void GXFeatureLayer::SetSymbolRender(GXRender* render) { m_render = render; }
+
+GXRefPtr<GXCoordinateSystem> GXFeatureLayer::GetSpatialReference() const { return nullptr; }
 
 GXRefPtr<GXStyle> GXFeatureLayer::GetDefaultStyle() const
 {

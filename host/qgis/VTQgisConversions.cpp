@@ -96,6 +96,9 @@ GXRefPtr<GXFields> fieldsOf(const QgsVectorLayer& layer)
         gxField->PutEditable(!field.isReadOnly() && fields.fieldOrigin(i) != QgsFields::OriginJoin
                              && fields.fieldOrigin(i) != QgsFields::OriginExpression);
         gxField->PutSystemField(keys.contains(i));
+        // QGIS gives other types' precision as their length.
+        if (field.type() == QVariant::String)
+            gxField->PutLength(field.length());
         result->AddField(gxField.get());
     }
     return result;

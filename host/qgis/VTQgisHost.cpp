@@ -6,6 +6,7 @@
 #include "VTQgisMapCanvas.h"
 #include "VTQgisLogging.h"
 #include "VTQgisObjects.h"
+#include "VTQgisSavedTables.h"
 #include "VTQgisStyleFolder.h"
 
 #include <qgisinterface.h>
@@ -13,9 +14,14 @@
 #include <qgsapplication.h>
 #include <qgsmapcanvas.h>
 #include <qgsmessagebar.h>
+#include <qgsmessagebaritem.h>
+#include <qgsmessageviewer.h>
 #include <qgsproject.h>
+#include <qgsvectorlayer.h>
 
 #include <QDir>
+#include <QHBoxLayout>
+#include <QToolButton>
 
 using namespace VTObjects;
 
@@ -29,10 +35,28 @@ QString profileFolder(const QString& name)
     return path;
 }
 
+void answerScratchLayerMessage(QgsMessageBar* bar, QToolButton* action, bool added);
+
+// The outcome of the scratch-layer message's action.
+void showAddedTable(QgsMessageBar* bar, const QString& datasetName, QgsVectorLayer* layer, const QString& where)
+{
+    const QString text =
+        layer ? QObject::tr("Table \"%1\" of %2 added as layer \"%3\"; activate the class again to capture into it.")
+                    .arg(datasetName, where, layer->name())
+              : QObject::tr("Table \"%1\" not added: %2.").arg(datasetName, where);
+    qCWarning(vtqgisLog).noquote() << text;
+    if (bar)
+        bar->pushMessage(QObject::tr("Scratch layer"), text,
+                         layer ? Qgis::MessageLevel::Success : Qgis::MessageLevel::Warning, layer ? 10 : 0);
+}
+
 class Provider : public VTMapInfoProvider
 {
 public:
-    Provider(GXQgisMap* map, VTMapCanvas* canvas) : m_map(map), m_canvas(canvas) {}
+    Provider(GXQgisMap* map, VTMapCanvas* canvas, QgsProject* project)
+        : m_map(map), m_canvas(canvas), m_project(project)
+    {
+    }
     GXMap* getMap() override { return m_map; }
     GXToolBuddy* getToolBuddy() override { return m_canvas.data(); }
     void scratchLayerAdded(const QString& classText, const QString& datasetName, int layerType,
@@ -40,27 +64,97 @@ public:
     void setMessageBar(QgsMessageBar* messageBar) { m_messageBar = messageBar; }
 
 private:
+    QWidget* scratchLayerActions(const QString& details, const QString& datasetName, int layerType);
+
     GXQgisMap* m_map;
     QPointer<VTMapCanvas> m_canvas;
+    QPointer<QgsProject> m_project;
     QPointer<QgsMessageBar> m_messageBar;
 };
 
 // Features captured into a scratch layer are lost when QGIS closes: the user
-// hears of it before the first click, with what the class nearly matched.
+// hears of it before the first click, in one line with the details behind
+// "More info", and may fetch the dataset's table from a saved connection.
 void Provider::scratchLayerAdded(const QString& classText, const QString& datasetName, int layerType,
                                  GXFeatureLayer* /*layer*/)
 {
     const QString geometry = QgsWkbTypes::displayString(wkbTypeOf(layerType));
-    QString text = QObject::tr("%1 captures into a temporary scratch layer \"%2\" (%3): no layer of the project "
-                               "reads dataset %2 with %3 geometry, and the scratch layer's features are lost "
-                               "when QGIS closes unless you save them.")
-                       .arg(classText, datasetName, geometry);
+    QString details = QObject::tr("%1 captures into a temporary scratch layer \"%2\" (%3): no layer of the project "
+                                  "reads dataset %2 with %3 geometry, and the scratch layer's features are lost "
+                                  "when QGIS closes unless you save them.")
+                          .arg(classText, datasetName, geometry);
     const QStringList misses = m_map->nearMisses(datasetName, layerType);
     if (!misses.isEmpty())
-        text += QLatin1Char(' ') + QObject::tr("Not taken: %1.").arg(misses.join(QStringLiteral("; ")));
-    qCWarning(vtqgisLog).noquote() << text;
-    if (m_messageBar)
-        m_messageBar->pushMessage(QObject::tr("Scratch layer"), text, Qgis::MessageLevel::Warning, 0);
+        details += QLatin1Char(' ') + QObject::tr("Not taken: %1.").arg(misses.join(QStringLiteral("; ")));
+    qCWarning(vtqgisLog).noquote() << details;
+    if (!m_messageBar)
+        return;
+    const QString text = QObject::tr("%1 captures into scratch layer \"%2\", which QGIS does not keep.")
+                             .arg(classText, datasetName);
+    auto* item = new QgsMessageBarItem(QObject::tr("Scratch layer"), text,
+                                       scratchLayerActions(details, datasetName, layerType),
+                                       Qgis::MessageLevel::Warning, 0);
+    item->setObjectName(QStringLiteral("scratchLayerMessage"));
+    m_messageBar->pushItem(item);
+}
+
+QWidget* Provider::scratchLayerActions(const QString& details, const QString& datasetName, int layerType)
+{
+    auto* actions = new QWidget;
+    auto* layout = new QHBoxLayout(actions);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* more = new QToolButton(actions);
+    more->setObjectName(QStringLiteral("scratchLayerMoreInfo"));
+    more->setText(QObject::tr("More info"));
+    QObject::connect(more, &QToolButton::clicked, more, [details, more]() {
+        auto* viewer = new QgsMessageViewer(more->window());
+        viewer->setTitle(QObject::tr("Scratch layer"));
+        viewer->setMessageAsPlainText(details);
+        viewer->showMessage(false);
+    });
+    layout->addWidget(more);
+
+    // Only connections the user saved are offered: nothing is asked of a
+    // database the user did not name.
+    const QList<VTQgisSavedConnection> connections = savedConnections();
+    if (!connections.isEmpty()) {
+        auto* add = new QToolButton(actions);
+        add->setObjectName(QStringLiteral("scratchLayerAddSavedTable"));
+        add->setText(QObject::tr("Add table from a saved connection"));
+        QPointer<QgsMessageBar> bar = m_messageBar;
+        QPointer<QgsProject> project = m_project;
+        QObject::connect(add, &QToolButton::clicked, add, [=]() {
+            if (!project)
+                return;
+            add->setEnabled(false);
+            QPointer<QToolButton> source = add;
+            // The project outlives the message, which the user may close
+            // while the databases are asked.
+            addSavedTable(project, datasetName, layerType, connections, project,
+                          [bar, datasetName, source](QgsVectorLayer* layer, const QString& where) {
+                              if (source)
+                                  answerScratchLayerMessage(bar, source, layer != nullptr);
+                              showAddedTable(bar, datasetName, layer, where);
+                          });
+        });
+        layout->addWidget(add);
+    }
+    return actions;
+}
+
+// The warning has done its work once the table is in the project; after a
+// miss the user may save a connection and try again.
+void answerScratchLayerMessage(QgsMessageBar* bar, QToolButton* action, bool added)
+{
+    action->setEnabled(!added);
+    if (!added || !bar)
+        return;
+    for (QWidget* widget = action; widget; widget = widget->parentWidget()) {
+        if (auto* item = qobject_cast<QgsMessageBarItem*>(widget)) {
+            bar->popWidget(item);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -111,7 +205,7 @@ VTQgisHost::VTQgisHost(QgsProject* project, QgsMapCanvas* canvas, QgsAdvancedDig
     }
     d->tool = new GXQgisSymbolicMappingTool(cadDockWidget);
     GXCMDPool::GetInstance()->RegisterTool(d->tool.get());
-    d->provider.reset(new Provider(d->map.get(), d->mapCanvas.data()));
+    d->provider.reset(new Provider(d->map.get(), d->mapCanvas.data(), project));
     if (iface)
         d->provider->setMessageBar(iface->messageBar());
 }

@@ -2,11 +2,19 @@
 
 #include "VTQgisConversions.h"
 #include "VTQgisFeatures.h"
+#include "VTQgisLogging.h"
+#include "VTQgisMap.h"
 #include "VTQgisStyles.h"
 
 #include <qgscategorizedsymbolrenderer.h>
+#include <qgsdatasourceuri.h>
+#include <qgsexpression.h>
+#include <qgsexpressionnodeimpl.h>
+#include <qgsmaplayerstylemanager.h>
 #include <qgsmarkersymbol.h>
 #include <qgsproject.h>
+#include <qgsproviderregistry.h>
+#include <qgsvectordataprovider.h>
 #include <qgssinglesymbolrenderer.h>
 #include <qgssymbol.h>
 #include <qgssymbollayerutils.h>
@@ -28,27 +36,102 @@ QgsSymbol* qgsSymbolOf(const GXCategoryRenderItem& item)
     return style && style->symbol() ? style->symbol()->clone() : nullptr;
 }
 
+// The field a renderer's expression reads: a column reference, quoted or
+// not, names it; any other expression reads none.
+QString columnOf(const QString& expression)
+{
+    const QgsExpression parsed(expression);
+    if (!parsed.isField())
+        return QString();
+    return static_cast<const QgsExpressionNodeColumnRef*>(parsed.rootNode())->name();
+}
+
+// The host library holds a column by its bare name, as templates name it.
+QString expressionOf(const QgsCategorizedSymbolRenderer& renderer)
+{
+    const QString column = columnOf(renderer.classAttribute());
+    return column.isEmpty() ? renderer.classAttribute() : column;
+}
+
+// A field of the layer goes to QGIS quoted, so that a name QGIS's
+// expressions would read otherwise (another letter case, a keyword, blanks)
+// still names the column.
+QString classAttributeOf(const QString& expression, const QgsFields& fields)
+{
+    return fields.indexFromName(expression) >= 0 ? QgsExpression::quotedColumnRef(expression) : expression;
+}
+
+// The field the categories' values are compared with, when the expression
+// names one; an invalid field otherwise.
+QgsField renderFieldOf(const QString& expression, const QgsFields& fields)
+{
+    const int index = fields.indexFromName(expression);
+    return index >= 0 ? fields.at(index) : QgsField();
+}
+
+// Categories hold values of the field's type, as QGIS's own Classify makes
+// them, so that the legend and the layer's properties see numbers as
+// numbers; a text the field cannot hold stays text.
+QVariant categoryValueOf(const QString& text, const QgsField& field)
+{
+    if (field.name().isEmpty() || field.type() == QVariant::String)
+        return text;
+    QVariant value(text);
+    return field.convertCompatible(value) && !value.isNull() ? value : QVariant(text);
+}
+
 // QGIS's categorized renderer keys its catch-all category by the empty value.
-QgsRendererCategory qgsCategoryOf(const GXCategoryRenderItem& item, QgsSymbol* symbol)
+QgsRendererCategory qgsCategoryOf(const GXCategoryRenderItem& item, QgsSymbol* symbol, const QgsField& field)
 {
     const QString value = item.GetValue().toQString();
     const bool other = value == GXCategorizedSymbolRender::OtherValuesLabel().toQString();
-    return QgsRendererCategory(other ? QVariant(QString()) : QVariant(value), symbol, item.GetLabel().toQString());
+    return QgsRendererCategory(other ? QVariant(QString()) : categoryValueOf(value, field), symbol,
+                               item.GetLabel().toQString());
 }
 
-QgsRendererCategory qgsCategoryOf(const GXCategoryRenderItem& item) { return qgsCategoryOf(item, qgsSymbolOf(item)); }
+QgsRendererCategory qgsCategoryOf(const GXCategoryRenderItem& item, const QgsField& field)
+{
+    return qgsCategoryOf(item, qgsSymbolOf(item), field);
+}
 
 // QGIS's renderer copies a category it is given, symbol and all, and an
 // activation hands it thousands. Each goes in with a stand-in symbol without
 // layers, cheap to copy, and then takes its own symbol, which the renderer
 // keeps as it is.
-void addQgsCategory(QgsCategorizedSymbolRenderer& renderer, const GXCategoryRenderItem& item, const QgsSymbol& standIn)
+void addQgsCategory(QgsCategorizedSymbolRenderer& renderer, const GXCategoryRenderItem& item, const QgsSymbol& standIn,
+                    const QgsField& field)
 {
     QgsSymbol* symbol = qgsSymbolOf(item);
     if (!symbol)
         return;
-    renderer.addCategory(qgsCategoryOf(item, standIn.clone()));
+    renderer.addCategory(qgsCategoryOf(item, standIn.clone(), field));
     renderer.updateCategorySymbol(renderer.categories().size() - 1, symbol);
+}
+
+// Why the provider refuses new features, in the terms of its store. QGIS's
+// PostgreSQL provider grants its editing capabilities by the role's table
+// privileges.
+QString addFeaturesRefusal(const QgsVectorLayer& layer, const QgsVectorDataProvider& provider)
+{
+    const QString type = layer.providerType();
+    if (type == QLatin1String("postgres")) {
+        const QgsDataSourceUri uri(layer.source());
+        const QString role = uri.username().isEmpty() ? QStringLiteral("of the connection")
+                                                      : QStringLiteral("\"%1\"").arg(uri.username());
+        const QgsVectorDataProvider::Capabilities editing = QgsVectorDataProvider::ChangeAttributeValues
+                                                            | QgsVectorDataProvider::DeleteFeatures
+                                                            | QgsVectorDataProvider::ChangeGeometries;
+        const bool readOnly = !(provider.capabilities() & editing);
+        return QStringLiteral("the database role %1 may %2 table %3")
+            .arg(role, readOnly ? QStringLiteral("only read") : QStringLiteral("not insert into"),
+                 uri.quotedTablename());
+    }
+    if (type == QLatin1String("ogr")) {
+        const QString path = QgsProviderRegistry::instance()->decodeUri(type, layer.source()).value(
+            QStringLiteral("path")).toString();
+        return QStringLiteral("file \"%1\" could only be opened for reading").arg(path);
+    }
+    return QStringLiteral("its data provider (%1) cannot add features").arg(type);
 }
 
 // One value per distinct trimmed text, as the host's cursor would give it;
@@ -206,7 +289,7 @@ void GXQgisFeatureLayer::onLayerRendererChanged()
         return;
     }
     const auto* categorized = static_cast<const QgsCategorizedSymbolRenderer*>(renderer);
-    GXRefPtr<GXMatchToSymbolsRender> render(new GXMatchToSymbolsRender(GXString(categorized->classAttribute())));
+    GXRefPtr<GXMatchToSymbolsRender> render(new GXMatchToSymbolsRender(GXString(expressionOf(*categorized))));
     for (const QgsRendererCategory& category : categorized->categories()) {
         const QString value = category.value().toString();
         const bool other = value.isEmpty();
@@ -250,16 +333,10 @@ void GXQgisFeatureLayer::SetSymbolRender(GXRender* render)
         }
         return;
     }
-    auto* qgisRenderer = new QgsCategorizedSymbolRenderer(categorized->GetExpression().toQString());
-    const QgsMarkerSymbol standIn;
-    for (int i = 0; i < categorized->GetCategoryCount(); ++i)
-        addQgsCategory(*qgisRenderer, *categorized->GetCategory(i), standIn);
     auto* matching = dynamic_cast<GXMatchToSymbolsRender*>(render);
-    {
-        const QScopedValueRollback<bool> own(m_ownChange, true);
-        m_layer->setCustomProperty(symbolDbProperty(), matching ? matching->getSymbolDB().toQString() : QString());
-        m_layer->setRenderer(qgisRenderer);
-    }
+    if (matching)
+        enterMappingStyle();
+    install(*categorized);
     // A plain categorized renderer is QGIS's from now on, read back as it is.
     if (matching)
         follow(matching);
@@ -268,12 +345,79 @@ void GXQgisFeatureLayer::SetSymbolRender(GXRender* render)
     scheduleRepaint(false);
 }
 
+// QGIS's copy of the renderer, made anew.
+void GXQgisFeatureLayer::install(const GXCategorizedSymbolRender& render)
+{
+    const QgsFields fields = m_layer->fields();
+    const QString expression = render.GetExpression().toQString();
+    const QgsField field = renderFieldOf(expression, fields);
+    auto* qgisRenderer = new QgsCategorizedSymbolRenderer(classAttributeOf(expression, fields));
+    const QgsMarkerSymbol standIn;
+    for (int i = 0; i < render.GetCategoryCount(); ++i)
+        addQgsCategory(*qgisRenderer, *render.GetCategory(i), standIn, field);
+    const auto* matching = dynamic_cast<const GXMatchToSymbolsRender*>(&render);
+    const QScopedValueRollback<bool> own(m_ownChange, true);
+    m_layer->setCustomProperty(symbolDbProperty(), matching ? matching->getSymbolDB().toQString() : QString());
+    m_layer->setRenderer(qgisRenderer);
+}
+
+QString GXQgisFeatureLayer::mappingStyleName() { return QStringLiteral("Symbolic mapping"); }
+
+// The user's style stays in the layer's style manager under its own name,
+// where the layer's Styles menu switches back to it; the panel draws in a
+// style of its own, made once and worn again on later activations. True
+// when the layer changed styles: its renderer is then not the followed one.
+bool GXQgisFeatureLayer::enterMappingStyle()
+{
+    QgsMapLayerStyleManager* styles = m_layer->styleManager();
+    const QString name = mappingStyleName();
+    if (!styles || styles->currentStyle() == name)
+        return false;
+    const QScopedValueRollback<bool> own(m_ownChange, true);
+    if (!styles->styles().contains(name))
+        styles->addStyleFromLayer(name);
+    if (!styles->setCurrentStyle(name)) {
+        qCWarning(vtqgisLog).noquote()
+            << QStringLiteral("Layer \"%1\" keeps no copy of its style \"%2\": QGIS did not switch to style \"%3\"")
+                   .arg(m_layer->name(), styles->currentStyle(), name);
+        return false;
+    }
+    return true;
+}
+
+bool GXQgisFeatureLayer::CanAddFeatures(GXString& reason) const
+{
+    if (!m_layer) {
+        reason = GXString(L"the layer has left the project");
+        return false;
+    }
+    if (m_layer->readOnly()) {
+        reason = GXString(L"it is set read-only in the project");
+        return false;
+    }
+    const QgsVectorDataProvider* provider = m_layer->dataProvider();
+    if (!provider || !m_layer->isValid()) {
+        reason = GXString(L"its data source is not available");
+        return false;
+    }
+    if (provider->capabilities() & QgsVectorDataProvider::AddFeatures)
+        return true;
+    reason = GXString(addFeaturesRefusal(*m_layer, *provider));
+    return false;
+}
+
 void GXQgisFeatureLayer::OnCategoryAdded(GXCategorizedSymbolRender* render, GXCategoryRenderItem* item)
 {
     QgsCategorizedSymbolRenderer* followed = followedRenderer();
     if (!followed || render != m_render.get() || !item)
         return;
-    const QgsRendererCategory category = qgsCategoryOf(*item);
+    if (enterMappingStyle()) {
+        install(*render);
+        scheduleRepaint(true);
+        return;
+    }
+    const QgsRendererCategory category =
+        qgsCategoryOf(*item, renderFieldOf(render->GetExpression().toQString(), m_layer->fields()));
     if (category.symbol())
         followed->addCategory(category);
     scheduleRepaint(true);
@@ -284,11 +428,19 @@ void GXQgisFeatureLayer::OnRenderChanged(GXCategorizedSymbolRender* render)
     QgsCategorizedSymbolRenderer* followed = followedRenderer();
     if (!followed || render != m_render.get())
         return;
+    if (enterMappingStyle()) {
+        install(*render);
+        scheduleRepaint(true);
+        return;
+    }
     // Rare (a cleared renderer, another field): QGIS's copy is made anew.
-    followed->setClassAttribute(render->GetExpression().toQString());
+    const QgsFields fields = m_layer->fields();
+    const QString expression = render->GetExpression().toQString();
+    const QgsField field = renderFieldOf(expression, fields);
+    followed->setClassAttribute(classAttributeOf(expression, fields));
     followed->deleteAllCategories();
     for (int i = 0; i < render->GetCategoryCount(); ++i) {
-        const QgsRendererCategory category = qgsCategoryOf(*render->GetCategory(i));
+        const QgsRendererCategory category = qgsCategoryOf(*render->GetCategory(i), field);
         if (category.symbol())
             followed->addCategory(category);
     }
@@ -317,6 +469,13 @@ void GXQgisFeatureLayer::scheduleRepaint(bool categoriesChanged)
         layer->m_layer->emitStyleChanged();
         layer->m_layer->triggerRepaint();
     });
+}
+
+GXRefPtr<GXCoordinateSystem> GXQgisFeatureLayer::GetSpatialReference() const
+{
+    if (!m_layer || !m_layer->crs().isValid())
+        return nullptr;
+    return GXRefPtr<GXCoordinateSystem>(new GXQgisCoordinateSystem(m_layer->crs()));
 }
 
 GXRefPtr<GXStyle> GXQgisFeatureLayer::GetDefaultStyle() const

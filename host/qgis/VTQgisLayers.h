@@ -56,10 +56,15 @@ public:
     GXString GetDatasetName() const override;
     int MatchDataset(const GXString& datasetName, int layerType) const override;
     GXRefPtr<GXFields> GetFields() const override;
+    /// Not while the layer is read-only in the project, nor when its data
+    /// provider lacks QGIS's AddFeatures capability (a file opened for
+    /// reading only, a PostgreSQL table the role may not insert into).
+    bool CanAddFeatures(GXString& reason) const override;
     void SetDatasource(GXFeatureTable* table) override;
     GXRefPtr<GXRender> GetRender() const override;
     void SetSymbolRender(GXRender* render) override;
     GXRefPtr<GXStyle> GetDefaultStyle() const override;
+    GXRefPtr<GXCoordinateSystem> GetSpatialReference() const override;
     GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const override;
     /// Asks QGIS, which asks the data provider (SQL for GeoPackage and
     /// PostGIS), and gives the values in the order of QGIS's own "Classify":
@@ -73,6 +78,12 @@ public:
     /// Key of the layer's custom property that names the symbol library of its
     /// match-to-symbols renderer.
     static QString symbolDbProperty();
+    /// The layer style (QgsMapLayerStyleManager) that holds the panel's
+    /// renderer: before the first match-to-symbols renderer goes on a layer,
+    /// the layer's current style stays under its own name and this one is
+    /// made current; later activations draw in it again. The same in every
+    /// language, since projects keep it.
+    static QString mappingStyleName();
 
 private:
     void OnCategoryAdded(GXCategorizedSymbolRender* render, GXCategoryRenderItem* item) override;
@@ -82,6 +93,8 @@ private:
     /// Takes the renderer the layer now wears as the one to follow.
     void onLayerRendererChanged();
     void follow(GXMatchToSymbolsRender* render);
+    void install(const GXCategorizedSymbolRender& render);
+    bool enterMappingStyle();
     void stopFollowing();
     void scheduleRepaint(bool categoriesChanged);
 

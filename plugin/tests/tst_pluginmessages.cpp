@@ -89,6 +89,8 @@ private slots:
                                 << "Template \"Roads\" not exported to /t/roads.xml: Permission denied";
         QTest::newRow("not opened") << Failure::TemplateNotOpened
                                     << "Template \"Roads\" does not open from /t/roads.xml: Permission denied";
+        QTest::newRow("class") << Failure::ClassNotActivated
+                               << "\"Roads\" not activated: Permission denied";
     }
 
     void failuresThePanelReportsReachTheMessageBar()

@@ -144,6 +144,14 @@
         <source>Template catalogue %1: %2</source>
         <translation>Vorlagenkatalog %1: %2</translation>
     </message>
+    <message>
+        <source>Check template</source>
+        <translation>Vorlage prüfen</translation>
+    </message>
+    <message>
+        <source>There is no map to check the template against.</source>
+        <translation>Es gibt keine Karte, gegen die die Vorlage geprüft werden kann.</translation>
+    </message>
 </context>
 <context>
     <name>VTControlSymbolicMappingBase</name>
@@ -402,6 +410,14 @@
         <source>The template in %1 cannot be read:</source>
         <translation>Die Vorlage in %1 kann nicht gelesen werden:</translation>
     </message>
+    <message>
+        <source>Check against the map</source>
+        <translation>Gegen die Karte prüfen</translation>
+    </message>
+    <message>
+        <source>There is no map to check the template against.</source>
+        <translation>Es gibt keine Karte, gegen die die Vorlage geprüft werden kann.</translation>
+    </message>
 </context>
 <context>
     <name>VTSymbolicManagerBase</name>
@@ -480,6 +496,224 @@
     <message>
         <source>Export template</source>
         <translation>Vorlage exportieren</translation>
+    </message>
+    <message>
+        <source>Check against the map</source>
+        <translation>Gegen die Karte prüfen</translation>
+    </message>
+    <message>
+        <source>Check every class against the layers of the map, as a double-click would find them</source>
+        <translation>Jede Klasse gegen die Layer der Karte prüfen, wie ein Doppelklick sie fände</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateCheck</name>
+    <message>
+        <source>point</source>
+        <translation>Punkt</translation>
+    </message>
+    <message>
+        <source>line</source>
+        <translation>Linien</translation>
+    </message>
+    <message>
+        <source>area</source>
+        <translation>Flächen</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannter</translation>
+    </message>
+    <message>
+        <source>%1 (a %2 layer)</source>
+        <translation>%1 (ein %2-Layer)</translation>
+    </message>
+    <message>
+        <source>%1 (dataset &quot;%2&quot;)</source>
+        <translation>%1 (Datensatz „%2“)</translation>
+    </message>
+    <message>
+        <source>The class has no layer type: no layer can be made for it.</source>
+        <translation>Die Klasse hat keinen Layertyp: Für sie kann kein Layer angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The class names no dataset.</source>
+        <translation>Die Klasse nennt keinen Datensatz.</translation>
+    </message>
+    <message>
+        <source>No %1 layer of the map reads the dataset &quot;%2&quot;: a scratch layer would be made.</source>
+        <translation>Kein %1-Layer der Karte liest den Datensatz „%2“: Es würde ein temporärer Layer angelegt.</translation>
+    </message>
+    <message>
+        <source>Near misses: %1.</source>
+        <translation>Beinahe-Treffer: %1.</translation>
+    </message>
+    <message>
+        <source>Only a scratch layer reads the dataset &quot;%1&quot;: what is captured into it is lost when the project closes.</source>
+        <translation>Nur ein temporärer Layer liest den Datensatz „%1“: Was darin erfasst wird, geht beim Schließen des Projekts verloren.</translation>
+    </message>
+    <message>
+        <source>The layer has no column &quot;%1&quot; to draw the classes by: every feature would be drawn as another value.</source>
+        <translation>Der Layer hat keine Spalte „%1“, nach der die Klassen gezeichnet werden: Jedes Objekt würde als anderer Wert gezeichnet.</translation>
+    </message>
+    <message>
+        <source>The layer has no column &quot;%1&quot;: the value &quot;%2&quot; would not be kept.</source>
+        <translation>Der Layer hat keine Spalte „%1“: Der Wert „%2“ würde nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot;: %2</source>
+        <translation>Spalte „%1“: %2</translation>
+    </message>
+    <message>
+        <source>The layer&apos;s coordinate system is %1, the map&apos;s %2: what is captured is transformed.</source>
+        <translation>Das Koordinatensystem des Layers ist %1, das der Karte %2: Erfasstes wird transformiert.</translation>
+    </message>
+    <message>
+        <source>Incomplete class</source>
+        <translation>Unvollständige Klasse</translation>
+    </message>
+    <message>
+        <source>No layer</source>
+        <translation>Kein Layer</translation>
+    </message>
+    <message>
+        <source>Scratch layer</source>
+        <translation>Temporärer Layer</translation>
+    </message>
+    <message>
+        <source>Render field missing</source>
+        <translation>Darstellungsfeld fehlt</translation>
+    </message>
+    <message>
+        <source>Column missing</source>
+        <translation>Spalte fehlt</translation>
+    </message>
+    <message>
+        <source>Value does not fit</source>
+        <translation>Wert passt nicht</translation>
+    </message>
+    <message>
+        <source>Cannot take features</source>
+        <translation>Nimmt keine Objekte an</translation>
+    </message>
+    <message>
+        <source>Other coordinate system</source>
+        <translation>Anderes Koordinatensystem</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no whole number from -32768 to 32767.</source>
+        <translation>„%1“ ist keine ganze Zahl von -32768 bis 32767.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no whole number.</source>
+        <translation>„%1“ ist keine ganze Zahl.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no number (a point before the decimals).</source>
+        <translation>„%1“ ist keine Zahl (Punkt vor den Dezimalstellen).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no date (year-month-day).</source>
+        <translation>„%1“ ist kein Datum (Jahr-Monat-Tag).</translation>
+    </message>
+    <message>
+        <source>the column holds no text or number.</source>
+        <translation>Die Spalte nimmt weder Text noch Zahlen auf.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is %2 characters long, the column takes %3.</source>
+        <translation>„%1“ ist %2 Zeichen lang, die Spalte fasst %3.</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateCheckDialog</name>
+    <message>
+        <source>Class</source>
+        <translation>Klasse</translation>
+    </message>
+    <message>
+        <source>Layer</source>
+        <translation>Layer</translation>
+    </message>
+    <message>
+        <source>Problem</source>
+        <translation>Problem</translation>
+    </message>
+    <message>
+        <source>Why</source>
+        <translation>Grund</translation>
+    </message>
+    <message>
+        <source>%1 classes checked against %2 layers: no problem found.</source>
+        <translation>%1 Klassen gegen %2 Layer geprüft: kein Problem gefunden.</translation>
+    </message>
+    <message>
+        <source>%1 classes checked against %2 layers: %3 problems found.</source>
+        <translation>%1 Klassen gegen %2 Layer geprüft: %3 Probleme gefunden.</translation>
+    </message>
+    <message>
+        <source>Save check as CSV</source>
+        <translation>Prüfung als CSV speichern</translation>
+    </message>
+    <message>
+        <source>The check could not be saved to %1: %2</source>
+        <translation>Die Prüfung konnte nicht unter %1 gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateCheckDialogBase</name>
+    <message>
+        <source>Check template</source>
+        <translation>Vorlage prüfen</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Save as CSV...</source>
+        <translation>Als CSV speichern...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateChoiceModel</name>
+    <message>
+        <source>Template</source>
+        <translation>Vorlage</translation>
+    </message>
+    <message>
+        <source>Catalogue</source>
+        <translation>Katalog</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached since %2.</source>
+        <translation>%1 ist seit %2 nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached.</source>
+        <translation>%1 ist nicht erreichbar.</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateChooser</name>
+    <message>
+        <source>Type part of a template&apos;s name</source>
+        <translation>Teil eines Vorlagennamens eingeben</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateMenu</name>
+    <message>
+        <source>Find template…</source>
+        <translation>Vorlage suchen…</translation>
     </message>
 </context>
 <context>

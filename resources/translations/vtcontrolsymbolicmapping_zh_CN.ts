@@ -144,6 +144,14 @@
         <source>Template catalogue %1: %2</source>
         <translation>模板目录 %1：%2</translation>
     </message>
+    <message>
+        <source>Check template</source>
+        <translation>检查模板</translation>
+    </message>
+    <message>
+        <source>There is no map to check the template against.</source>
+        <translation>没有可用于检查模板的地图。</translation>
+    </message>
 </context>
 <context>
     <name>VTControlSymbolicMappingBase</name>
@@ -401,6 +409,14 @@
         <source>The template in %1 cannot be read:</source>
         <translation>无法读取 %1 中的模板：</translation>
     </message>
+    <message>
+        <source>Check against the map</source>
+        <translation>对照地图检查</translation>
+    </message>
+    <message>
+        <source>There is no map to check the template against.</source>
+        <translation>没有可用于检查模板的地图。</translation>
+    </message>
 </context>
 <context>
     <name>VTSymbolicManagerBase</name>
@@ -479,6 +495,224 @@
     <message>
         <source>Export template</source>
         <translation>导出模板</translation>
+    </message>
+    <message>
+        <source>Check against the map</source>
+        <translation>对照地图检查</translation>
+    </message>
+    <message>
+        <source>Check every class against the layers of the map, as a double-click would find them</source>
+        <translation>按双击时的查找方式，对照地图图层检查每个要素类</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateCheck</name>
+    <message>
+        <source>point</source>
+        <translation>点</translation>
+    </message>
+    <message>
+        <source>line</source>
+        <translation>线</translation>
+    </message>
+    <message>
+        <source>area</source>
+        <translation>面</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>%1 (a %2 layer)</source>
+        <translation>%1（%2图层）</translation>
+    </message>
+    <message>
+        <source>%1 (dataset &quot;%2&quot;)</source>
+        <translation>%1（数据集“%2”）</translation>
+    </message>
+    <message>
+        <source>The class has no layer type: no layer can be made for it.</source>
+        <translation>该要素类没有图层类型：无法为其创建图层。</translation>
+    </message>
+    <message>
+        <source>The class names no dataset.</source>
+        <translation>该要素类未指定数据集。</translation>
+    </message>
+    <message>
+        <source>No %1 layer of the map reads the dataset &quot;%2&quot;: a scratch layer would be made.</source>
+        <translation>地图中没有读取数据集“%2”的%1图层：将创建临时图层。</translation>
+    </message>
+    <message>
+        <source>Near misses: %1.</source>
+        <translation>相近的图层：%1。</translation>
+    </message>
+    <message>
+        <source>Only a scratch layer reads the dataset &quot;%1&quot;: what is captured into it is lost when the project closes.</source>
+        <translation>只有临时图层读取数据集“%1”：其中采集的内容会在关闭项目时丢失。</translation>
+    </message>
+    <message>
+        <source>The layer has no column &quot;%1&quot; to draw the classes by: every feature would be drawn as another value.</source>
+        <translation>图层没有用于按类渲染的字段“%1”：所有要素都将按“其他值”绘制。</translation>
+    </message>
+    <message>
+        <source>The layer has no column &quot;%1&quot;: the value &quot;%2&quot; would not be kept.</source>
+        <translation>图层没有字段“%1”：值“%2”将不会保存。</translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot;: %2</source>
+        <translation>字段“%1”：%2</translation>
+    </message>
+    <message>
+        <source>The layer&apos;s coordinate system is %1, the map&apos;s %2: what is captured is transformed.</source>
+        <translation>图层的坐标系为 %1，地图的坐标系为 %2：采集的内容将被转换。</translation>
+    </message>
+    <message>
+        <source>Incomplete class</source>
+        <translation>要素类不完整</translation>
+    </message>
+    <message>
+        <source>No layer</source>
+        <translation>无图层</translation>
+    </message>
+    <message>
+        <source>Scratch layer</source>
+        <translation>临时图层</translation>
+    </message>
+    <message>
+        <source>Render field missing</source>
+        <translation>缺少渲染字段</translation>
+    </message>
+    <message>
+        <source>Column missing</source>
+        <translation>缺少字段</translation>
+    </message>
+    <message>
+        <source>Value does not fit</source>
+        <translation>值不匹配</translation>
+    </message>
+    <message>
+        <source>Cannot take features</source>
+        <translation>无法添加要素</translation>
+    </message>
+    <message>
+        <source>Other coordinate system</source>
+        <translation>坐标系不同</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no whole number from -32768 to 32767.</source>
+        <translation>“%1”不是 -32768 到 32767 之间的整数。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no whole number.</source>
+        <translation>“%1”不是整数。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no number (a point before the decimals).</source>
+        <translation>“%1”不是数字（小数点用“.”）。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no date (year-month-day).</source>
+        <translation>“%1”不是日期（年-月-日）。</translation>
+    </message>
+    <message>
+        <source>the column holds no text or number.</source>
+        <translation>该字段不存放文本或数字。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is %2 characters long, the column takes %3.</source>
+        <translation>“%1”长 %2 个字符，该字段最多容纳 %3 个。</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateCheckDialog</name>
+    <message>
+        <source>Class</source>
+        <translation>要素类</translation>
+    </message>
+    <message>
+        <source>Layer</source>
+        <translation>图层</translation>
+    </message>
+    <message>
+        <source>Problem</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>Why</source>
+        <translation>原因</translation>
+    </message>
+    <message>
+        <source>%1 classes checked against %2 layers: no problem found.</source>
+        <translation>已对照 %2 个图层检查 %1 个要素类：未发现问题。</translation>
+    </message>
+    <message>
+        <source>%1 classes checked against %2 layers: %3 problems found.</source>
+        <translation>已对照 %2 个图层检查 %1 个要素类：发现 %3 个问题。</translation>
+    </message>
+    <message>
+        <source>Save check as CSV</source>
+        <translation>将检查结果保存为 CSV</translation>
+    </message>
+    <message>
+        <source>The check could not be saved to %1: %2</source>
+        <translation>无法将检查结果保存到 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateCheckDialogBase</name>
+    <message>
+        <source>Check template</source>
+        <translation>检查模板</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>筛选</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Save as CSV...</source>
+        <translation>保存为 CSV...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateChoiceModel</name>
+    <message>
+        <source>Template</source>
+        <translation>模板</translation>
+    </message>
+    <message>
+        <source>Catalogue</source>
+        <translation>目录</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached since %2.</source>
+        <translation>%1 自 %2 起无法访问。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached.</source>
+        <translation>%1 无法访问。</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateChooser</name>
+    <message>
+        <source>Type part of a template&apos;s name</source>
+        <translation>输入模板名称的一部分</translation>
+    </message>
+</context>
+<context>
+    <name>VTTemplateMenu</name>
+    <message>
+        <source>Find template…</source>
+        <translation>查找模板…</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,8 @@
 
 #include <qgsapplication.h>
 #include <qgscategorizedsymbolrenderer.h>
+#include <qgsexpression.h>
+#include <qgsexpressionnodeimpl.h>
 #include <qgsfillsymbol.h>
 #include <qgslayertree.h>
 #include <qgslayertreemapcanvasbridge.h>
@@ -161,7 +163,11 @@ RendererView QgisHostFixture::renderer(const QString& layerName)
         return view;
     const auto* categorized = static_cast<const QgsCategorizedSymbolRenderer*>(layer->renderer());
     view.categorized = true;
-    view.field = categorized->classAttribute();
+    // The field the renderer reads: QGIS's renderer may name it quoted.
+    const QgsExpression expression(categorized->classAttribute());
+    view.field = expression.isField()
+                     ? static_cast<const QgsExpressionNodeColumnRef*>(expression.rootNode())->name()
+                     : categorized->classAttribute();
     for (const QgsRendererCategory& category : categorized->categories()) {
         const QString value = category.value().toString();
         view.values << (value.isEmpty() ? QStringLiteral("<all other values>") : value);

@@ -148,18 +148,22 @@ private slots:
         QCOMPARE(access.featureTable()->horizontalHeader()->minimumSectionSize(), 25);
     }
 
-    void toolbarHoldsTheNineActionsWithSeparators()
+    void toolbarHoldsTheTenActionsWithSeparators()
     {
         PanelManager manager(writeTemplate(roadsTemplate), m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
         const QStringList names{"actionNew_root_node", "actionNew_child_node", "actionInsert_node",
                                 "actionDelete_node",   "",                     "actionUp",
                                 "actionDown",          "",                     "actionNew_template",
-                                "actionImport_template", "actionExport_template"};
-        const QStringList texts{"New root node", "New child node", "Insert node", "Delete node", "", "Up", "Down", "",
-                                "New template", "Import template", "Export template"};
+                                "actionImport_template", "actionExport_template", "", "actionCheck_template"};
+        const QStringList texts{"New root node",   "New child node",  "Insert node",
+                                "Delete node",     "",                "Up",
+                                "Down",            "",                "New template",
+                                "Import template", "Export template", "",
+                                "Check against the map"};
+        // The check has no icon of the library's own: the toolbar shows its text.
         const QStringList icons{"node", "childnode", "insertnode", "delete", "", "up", "down", "",
-                                "addtemplate", "import", "export"};
+                                "addtemplate", "import", "export", "", ""};
         const QList<QAction*> actions = access.toolbar()->actions();
         QCOMPARE(actions.size(), names.size());
         for (int i = 0; i < actions.size(); ++i) {
@@ -170,7 +174,8 @@ private slots:
             QCOMPARE(action->objectName(), names.at(i));
             QCOMPARE(action->text(), texts.at(i));
             QCOMPARE(action->parent(), &manager);
-            QVERIFY2(showsIcon(action->icon(), ":/icon/" + icons.at(i) + ".png"), qPrintable(names.at(i)));
+            if (!icons.at(i).isEmpty())
+                QVERIFY2(showsIcon(action->icon(), ":/icon/" + icons.at(i) + ".png"), qPrintable(names.at(i)));
         }
     }
 

@@ -46,6 +46,18 @@ private:
     QString m_className;
 };
 
+/// A layer whose store takes no new features.
+class LockedLayer : public TestLayer
+{
+public:
+    using TestLayer::TestLayer;
+    bool CanAddFeatures(GXString& reason) const override
+    {
+        reason = GXString(L"its store is locked");
+        return false;
+    }
+};
+
 /// A renderer that claims the match-to-symbols render type without being one.
 class ImpostorRender : public GXFeatureRender
 {
@@ -372,6 +384,61 @@ private slots:
         QCOMPARE(first->GetStyle()->GetName().toQString(), QString("R1"));
         QCOMPARE(first->GetStyle()->GetColor(), r1->GetColor());
         QCOMPARE(GXStyle::InstanceCount(), styles + 3 + 1); // three copies and the layer's default style
+    }
+
+    // As the host's tool finds the fields of default values: the name as
+    // given, else in another letter case; the renderer reads the layer's.
+    void renderFieldIsTakenAsTheLayerSpellsIt()
+    {
+        const GXRefPtr<GXFeatureLayer> layer = memoryLayer("Roads", 3, {L"R1"});
+        addStyle(m_library.get(), GXStyle::ST_LINE, "R1");
+        VTSymbolicFeature road = record("R2", "Road", "Roads", 3);
+        road.renderField = "code";
+        activate(add(nullptr, road));
+        const GXRefPtr<GXMatchToSymbolsRender> render = matchRender(layer);
+        QVERIFY(render);
+        QCOMPARE(render->GetExpression().toQString(), QString("CODE"));
+        QCOMPARE(categoryValues(render.get()), (QStringList{"<all other values>", "R1"}));
+    }
+
+    void aLayerTheClassCannotUseIsRefusedBeforeAnyChange_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("renderField");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cannot take features") << true << "CODE"
+                                              << "layer \"Roads\" cannot take new features: its store is locked";
+        QTest::newRow("lacks the render field") << false << "KIND"
+                                                << "layer \"Roads\" has no field \"KIND\", the class's render field";
+    }
+
+    void aLayerTheClassCannotUseIsRefusedBeforeAnyChange()
+    {
+        QFETCH(bool, locked);
+        QFETCH(QString, renderField);
+        QFETCH(QString, reason);
+        const GXRefPtr<GXFeatureLayer> layer(locked ? new LockedLayer("Roads", 3) : new TestLayer("Roads", 3));
+        map()->AddLayer(layer.get());
+        // The tool is on for another class, whose code must not go on.
+        activate(add(nullptr, record("P1", "Pole", "Poles", 1)));
+        const GXRefPtr<GXLayer> before = map()->GetCurrentLayer();
+        QCOMPARE(m_host->m_canvas->getMapTool(), static_cast<GXTool*>(m_host->m_tool.get()));
+        const int redraws = m_host->m_canvas->redrawRequestCount();
+
+        VTSymbolicFeature road = record("R1", "Road", "Roads", 3);
+        road.renderField = renderField;
+        QSignalSpy failed(m_panel.get(), &VTControlSymbolicMapping::failed);
+        activate(add(nullptr, road));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).value<VTControlSymbolicMapping::Failure>(),
+                 VTControlSymbolicMapping::Failure::ClassNotActivated);
+        QCOMPARE(failed.at(0).at(1).toString(), QString("R1[Road]"));
+        QCOMPARE(failed.at(0).at(2).toString(), QString("/templates/roads.xml"));
+        QCOMPARE(failed.at(0).at(3).toString(), reason);
+        QCOMPARE(map()->GetCurrentLayer().get(), before.get());
+        QVERIFY(!layer->GetRender());
+        QCOMPARE(m_host->m_canvas->getMapTool(), nullptr);
+        QCOMPARE(m_host->m_canvas->redrawRequestCount(), redraws);
     }
 
     void attributeValuesAreOrderedByCodeUnitsAndTheLaterFieldWins()

@@ -17,14 +17,18 @@
 #include <qgsmaptopixel.h>
 #include <qgsmessagebar.h>
 #include <qgsmessagebaritem.h>
+#include <qgsmessageviewer.h>
 #include <qgsproject.h>
 #include <qgsvectorlayer.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeView>
 
@@ -179,8 +183,9 @@ private slots:
         }
         QCOMPARE(current->providerType(), QStringLiteral("memory"));
         QCOMPARE(m_messageBar->items().size(), 1);
-        const QString text = m_messageBar->items().first()->text();
         QCOMPARE(int(m_messageBar->items().first()->level()), int(Qgis::MessageLevel::Warning));
+        // The bar holds one line; the whole warning is behind "More info".
+        const QString text = moreInfo(m_messageBar->items().first());
         for (const QString& part : qAsConst(warned))
             QVERIFY2(text.contains(part), qPrintable(part + " not in: " + text));
     }
@@ -297,6 +302,26 @@ private slots:
     }
 
 private:
+    // The text the message's "More info" shows.
+    static QString moreInfo(QgsMessageBarItem* item)
+    {
+        auto* more = item->widget() ? item->widget()->findChild<QToolButton*>(QStringLiteral("scratchLayerMoreInfo"))
+                                    : nullptr;
+        if (!more)
+            return QString();
+        QTest::mouseClick(more, Qt::LeftButton);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* viewer = qobject_cast<QgsMessageViewer*>(widget);
+            if (!viewer || !viewer->isVisible())
+                continue;
+            auto* browser = viewer->findChild<QTextBrowser*>();
+            const QString text = browser ? browser->toPlainText() : QString();
+            viewer->close();
+            return text;
+        }
+        return QString();
+    }
+
     QgsVectorLayer* addTableLayer(const QString& qualified)
     {
         const QStringList parts = qualified.split(QLatin1Char('.'));

@@ -231,7 +231,8 @@ private slots:
         QgsVectorLayer* layer = m_host->layerNamed("Wells");
         QCOMPARE(layer->renderer()->type(), QStringLiteral("categorizedSymbol"));
         const auto* renderer = static_cast<const QgsCategorizedSymbolRenderer*>(layer->renderer());
-        QCOMPARE(renderer->classAttribute(), QStringLiteral("CODE"));
+        // Quoted as QGIS quotes column names, so that the name is read as the layer spells it.
+        QCOMPARE(renderer->classAttribute(), QStringLiteral("\"CODE\""));
         const QgsCategoryList categories = renderer->categories();
         QCOMPARE(categories.size(), 3);
         QCOMPARE(categories[0].value().toString(), QString());

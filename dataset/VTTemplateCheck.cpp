@@ -1,0 +1,280 @@
+#include "VTTemplateCheck.h"
+
+#include "VTSymbolicFeature.h"
+#include "VTTargetLayer.h"
+
+#include "GXMap.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QStandardItem>
+#include <QStandardItemModel>
+
+#include <algorithm>
+#include <limits>
+
+using namespace VTObjects;
+
+namespace {
+
+constexpr int MaxNearMisses = 3;
+// Names this close are taken for a typing slip, not another dataset.
+constexpr int NearNameDistance = 2;
+
+QString layerTypeName(int type)
+{
+    switch (type) {
+    case GXLayer::LT_POINT:
+    case GXLayer::LT_MULTIPOINT:
+        return VTTemplateCheck::tr("point");
+    case GXLayer::LT_POLYLINE:
+        return VTTemplateCheck::tr("line");
+    case GXLayer::LT_POLYGON:
+        return VTTemplateCheck::tr("area");
+    default:
+        return VTTemplateCheck::tr("unknown");
+    }
+}
+
+// Edits (insertions, deletions, replacements) between two names, ignoring
+// letter case; stops counting once past the limit.
+int nameDistance(const QString& a, const QString& b, int limit)
+{
+    const QString x = a.toCaseFolded();
+    const QString y = b.toCaseFolded();
+    if (std::abs(x.size() - y.size()) > limit)
+        return limit + 1;
+    std::vector<int> previous(y.size() + 1);
+    std::vector<int> current(y.size() + 1);
+    for (int j = 0; j <= y.size(); ++j)
+        previous[j] = j;
+    for (int i = 1; i <= x.size(); ++i) {
+        current[0] = i;
+        int best = current[0];
+        for (int j = 1; j <= y.size(); ++j) {
+            const int replace = previous[j - 1] + (x.at(i - 1) == y.at(j - 1) ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, replace});
+            best = std::min(best, current[j]);
+        }
+        if (best > limit)
+            return limit + 1;
+        std::swap(previous, current);
+    }
+    return previous[y.size()];
+}
+
+std::vector<GXRefPtr<GXFeatureLayer>> featureLayersOf(const std::vector<GXRefPtr<GXLayer>>& layers)
+{
+    std::vector<GXRefPtr<GXFeatureLayer>> featureLayers;
+    for (const GXRefPtr<GXLayer>& layer : layers) {
+        if (!layer || !layer->IsVectorLayer())
+            continue;
+        if (GXRefPtr<GXFeatureLayer> featureLayer = layer.dynamicCast<GXFeatureLayer>())
+            featureLayers.push_back(featureLayer);
+    }
+    return featureLayers;
+}
+
+// Layers the user may have meant: the dataset with another geometry, or a
+// name a slip away.
+QStringList nearMisses(const std::vector<GXRefPtr<GXFeatureLayer>>& layers, const VTSymbolicFeature& record)
+{
+    QStringList misses;
+    const GXString dataset(record.datasetName);
+    for (const GXRefPtr<GXFeatureLayer>& layer : layers) {
+        if (misses.size() >= MaxNearMisses)
+            break;
+        const QString name = layer->GetLayerName().toQString();
+        bool otherGeometry = false;
+        for (int type = GXLayer::LT_POINT; type <= GXLayer::LT_POLYGON && !otherGeometry; ++type)
+            otherGeometry = type != record.type && layer->MatchDataset(dataset, type) > GXFeatureLayer::DM_SCRATCH;
+        if (otherGeometry) {
+            misses << VTTemplateCheck::tr("%1 (a %2 layer)").arg(name, layerTypeName(layer->GetLayerType()));
+            continue;
+        }
+        const QString layerDataset = layer->GetDatasetName().toQString();
+        if (nameDistance(layerDataset, record.datasetName, NearNameDistance) <= NearNameDistance)
+            misses << VTTemplateCheck::tr("%1 (dataset \"%2\")").arg(name, layerDataset);
+    }
+    return misses;
+}
+
+class ClassCheck
+{
+public:
+    ClassCheck(const VTSymbolicFeature& record, QString classText, QList<VTCheckFinding>& findings)
+        : m_record(record), m_classText(std::move(classText)), m_findings(findings)
+    {
+    }
+
+    void run(const std::vector<GXRefPtr<GXFeatureLayer>>& layers, const std::vector<GXRefPtr<GXLayer>>& all,
+             const GXCoordinateSystem* mapSystem)
+    {
+        if (m_record.datasetName.isEmpty() || m_record.type == 0) {
+            add(VTCheckFinding::Incomplete,
+                m_record.type == 0 ? VTTemplateCheck::tr("The class has no layer type: no layer can be made for it.")
+                                   : VTTemplateCheck::tr("The class names no dataset."));
+            return;
+        }
+        int match = GXFeatureLayer::DM_NONE;
+        const GXRefPtr<GXFeatureLayer> layer = findTargetLayer(all, m_record, &match);
+        if (!layer) {
+            const QStringList misses = nearMisses(layers, m_record);
+            add(VTCheckFinding::NoLayer,
+                VTTemplateCheck::tr("No %1 layer of the map reads the dataset \"%2\": a scratch layer would be made.")
+                        .arg(layerTypeName(m_record.type), m_record.datasetName)
+                    + (misses.isEmpty() ? QString()
+                                        : QLatin1Char(' ') + VTTemplateCheck::tr("Near misses: %1.")
+                                                                 .arg(misses.join(QStringLiteral(", ")))));
+            return;
+        }
+        m_layer = layer->GetLayerName().toQString();
+        if (match == GXFeatureLayer::DM_SCRATCH)
+            add(VTCheckFinding::ScratchLayer,
+                VTTemplateCheck::tr("Only a scratch layer reads the dataset \"%1\": what is captured into it is lost "
+                                    "when the project closes.")
+                    .arg(m_record.datasetName));
+        checkFields(*layer);
+        GXString why;
+        if (!layer->CanAddFeatures(why))
+            add(VTCheckFinding::NotEditable, why.toQString());
+        checkCoordinateSystem(*layer, mapSystem);
+    }
+
+private:
+    void add(VTCheckFinding::Problem problem, const QString& reason)
+    {
+        m_findings << VTCheckFinding{m_classText, m_layer, problem, reason};
+    }
+
+    void checkFields(const GXFeatureLayer& layer)
+    {
+        const GXRefPtr<GXFields> fields = layer.GetFields();
+        if (!fields)
+            return;
+        const QStringList names = fieldNamesOf(*fields);
+        if (!m_record.renderField.isEmpty() && resolveFieldName(names, m_record.renderField).isEmpty())
+            add(VTCheckFinding::RenderField,
+                VTTemplateCheck::tr("The layer has no column \"%1\" to draw the classes by: every feature would be "
+                                    "drawn as another value.")
+                    .arg(m_record.renderField));
+        for (const VTSymbolicField& value : m_record.fields) {
+            const int index = names.indexOf(resolveFieldName(names, value.fieldName));
+            if (index < 0) {
+                add(VTCheckFinding::MissingField,
+                    VTTemplateCheck::tr("The layer has no column \"%1\": the value \"%2\" would not be kept.")
+                        .arg(value.fieldName, value.value));
+                continue;
+            }
+            const GXRefPtr<GXField> field = fields->GetField(index);
+            const QString misfit = VTTemplateCheck::whyValueDoesNotFit(value.value, field->GetFieldType(),
+                                                                       field->GetLength());
+            if (!misfit.isEmpty())
+                add(VTCheckFinding::ValueDoesNotFit,
+                    VTTemplateCheck::tr("Column \"%1\": %2").arg(field->GetName().toQString(), misfit));
+        }
+    }
+
+    void checkCoordinateSystem(const GXFeatureLayer& layer, const GXCoordinateSystem* mapSystem)
+    {
+        const GXRefPtr<GXCoordinateSystem> layerSystem = layer.GetSpatialReference();
+        if (!mapSystem || !layerSystem || layerSystem->GetName().isEmpty() || mapSystem->GetName().isEmpty()
+            || layerSystem->GetName() == mapSystem->GetName())
+            return;
+        add(VTCheckFinding::CoordinateSystem,
+            VTTemplateCheck::tr("The layer's coordinate system is %1, the map's %2: what is captured is "
+                                "transformed.")
+                .arg(layerSystem->GetName().toQString(), mapSystem->GetName().toQString()));
+    }
+
+    const VTSymbolicFeature& m_record;
+    const QString m_classText;
+    QList<VTCheckFinding>& m_findings;
+    QString m_layer;
+};
+
+bool isClass(const VTSymbolicFeature& record) { return !record.datasetName.isEmpty() || record.type != 0; }
+
+} // namespace
+
+QString VTCheckFinding::problemName(Problem problem)
+{
+    switch (problem) {
+    case Incomplete:
+        return VTTemplateCheck::tr("Incomplete class");
+    case NoLayer:
+        return VTTemplateCheck::tr("No layer");
+    case ScratchLayer:
+        return VTTemplateCheck::tr("Scratch layer");
+    case RenderField:
+        return VTTemplateCheck::tr("Render field missing");
+    case MissingField:
+        return VTTemplateCheck::tr("Column missing");
+    case ValueDoesNotFit:
+        return VTTemplateCheck::tr("Value does not fit");
+    case NotEditable:
+        return VTTemplateCheck::tr("Cannot take features");
+    case CoordinateSystem:
+        return VTTemplateCheck::tr("Other coordinate system");
+    }
+    return QString();
+}
+
+VTTemplateCheck::Result VTTemplateCheck::run(const QStandardItemModel& model, const GXMap& map)
+{
+    const std::vector<GXRefPtr<GXLayer>> all = map.GetLayers(true);
+    const std::vector<GXRefPtr<GXFeatureLayer>> layers = featureLayersOf(all);
+    const GXRefPtr<GXCoordinateSystem> mapSystem = map.GetSpatialReference();
+    Result result;
+    result.layers = int(layers.size());
+    QList<const QStandardItem*> pending;
+    for (int row = model.rowCount() - 1; row >= 0; --row)
+        pending << model.item(row);
+    while (!pending.isEmpty()) {
+        const QStandardItem* item = pending.takeLast();
+        const VTSymbolicFeature record = featureOf(item);
+        if (isClass(record)) {
+            ++result.classes;
+            ClassCheck(record, item->text(), result.findings).run(layers, all, mapSystem.get());
+        }
+        for (int row = item->rowCount() - 1; row >= 0; --row)
+            pending << item->child(row);
+    }
+    return result;
+}
+
+QString VTTemplateCheck::whyValueDoesNotFit(const QString& value, int fieldType, int length)
+{
+    // An empty default puts nothing into the column.
+    if (value.isEmpty())
+        return QString();
+    const QLocale c = QLocale::c();
+    bool ok = false;
+    switch (fieldType) {
+    case GXField::FT_SHORT: {
+        const int number = c.toInt(value.trimmed(), &ok);
+        if (!ok || number < std::numeric_limits<qint16>::min() || number > std::numeric_limits<qint16>::max())
+            return tr("\"%1\" is no whole number from -32768 to 32767.").arg(value);
+        return QString();
+    }
+    case GXField::FT_INTEGER:
+    case GXField::FT_OID:
+        c.toLongLong(value.trimmed(), &ok);
+        return ok ? QString() : tr("\"%1\" is no whole number.").arg(value);
+    case GXField::FT_DOUBLE:
+        c.toDouble(value.trimmed(), &ok);
+        return ok ? QString() : tr("\"%1\" is no number (a point before the decimals).").arg(value);
+    case GXField::FT_DATE:
+        ok = QDate::fromString(value.trimmed(), Qt::ISODate).isValid()
+            || QDateTime::fromString(value.trimmed(), Qt::ISODate).isValid();
+        return ok ? QString() : tr("\"%1\" is no date (year-month-day).").arg(value);
+    case GXField::FT_GEOMETRY:
+    case GXField::FT_BLOB:
+        return tr("the column holds no text or number.");
+    default:
+        if (length > 0 && value.size() > length)
+            return tr("\"%1\" is %2 characters long, the column takes %3.").arg(value).arg(value.size()).arg(length);
+        return QString();
+    }
+}
