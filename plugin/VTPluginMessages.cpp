@@ -94,13 +94,13 @@ void VTPluginMessages::showFailure(VTControlSymbolicMapping::Failure failure, co
     QString text;
     switch (failure) {
     case VTControlSymbolicMapping::Failure::TemplateNotSaved:
-        text = QStringLiteral("Template \"%1\" not saved to %2: %3");
+        text = QCoreApplication::translate("VTPluginMessages", "Template \"%1\" not saved to %2: %3");
         break;
     case VTControlSymbolicMapping::Failure::NewTemplateNotSaved:
-        text = QStringLiteral("New template \"%1\" not saved to %2: %3");
+        text = QCoreApplication::translate("VTPluginMessages", "New template \"%1\" not saved to %2: %3");
         break;
     case VTControlSymbolicMapping::Failure::TemplateNotExported:
-        text = QStringLiteral("Template \"%1\" not exported to %2: %3");
+        text = QCoreApplication::translate("VTPluginMessages", "Template \"%1\" not exported to %2: %3");
         break;
     }
     m_messageBar->pushWarning(m_tab, text.arg(templateName, QDir::toNativeSeparators(file), reason));
