@@ -12,7 +12,8 @@ sample=$here/../../demo/sample/template/symbolicmapping/Topographic.xml
 rm -rf "$work"
 mkdir -p "$work/team" "$work/profiles"
 
-# The team's own "Topographic" beside the sample's name, and "Roads", the default.
+# The team's own "Topographic" (the sample's name), the default, after
+# "Roads" in name order.
 cp "$sample" "$work/team/topographic.xml"
 cat >"$work/team/roads.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -39,7 +40,7 @@ XML
     echo "catalogues\\size=1"
     echo "catalogues\\1\\kind=folder"
     echo "catalogues\\1\\location=$work/team"
-    echo "defaultTemplate=Roads"
+    echo "defaultTemplate=Topographic"
     echo "copySamples=false"
 } >"$work/qgis_global_settings.ini"
 
@@ -55,8 +56,8 @@ grep -qx "panel=docked" "$VT_PROBE_OUT" || fail "the panel is not docked"
 grep -qx "entry=Roads" "$VT_PROBE_OUT" || fail "the team's Roads is not listed"
 grep -qx "entry=Topographic" "$VT_PROBE_OUT" || fail "the team's Topographic is not listed under its name"
 [[ $(grep -c "^entry=" "$VT_PROBE_OUT") == 2 ]] || fail "other templates than the team's are listed"
-grep -qx "checked=Roads" "$VT_PROBE_OUT" || fail "the default template is not the open one"
-grep -qx "class=3000\[Roads\]" "$VT_PROBE_OUT" || fail "the tree does not show the default template"
+grep -qx "checked=Topographic" "$VT_PROBE_OUT" || fail "the default template is not the open one"
+grep -qx "class=1000\[Control points\]" "$VT_PROBE_OUT" || fail "the tree does not show the default template"
 grep -qx "own templates=" "$VT_PROBE_OUT" || fail "a sample template was copied"
 grep -qx "own styles=" "$VT_PROBE_OUT" || fail "a sample style was copied"
 grep -qx "options page=$work/team" "$VT_PROBE_OUT" || fail "no Options page showing the preset"
