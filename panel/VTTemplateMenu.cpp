@@ -1,5 +1,6 @@
 #include "VTTemplateMenu.h"
 
+#include "VTCatalogueLocation.h"
 #include "VTTemplateStore.h"
 
 #include <QAction>
@@ -115,6 +116,11 @@ void VTTemplateMenu::onEntryRenamed(int entry, const QString& name)
 void VTTemplateMenu::showOrigins()
 {
     const QStringList texts = m_store->entryTexts();
-    for (int entry = 0; entry < m_entries.size(); ++entry)
+    for (int entry = 0; entry < m_entries.size(); ++entry) {
         m_entries.at(entry)->setText(texts.value(entry));
+        // The whole origin, where the text names it in brief.
+        const VTCatalogueLocation* location = m_store->locationOf(m_store->pathOf(m_store->entries().value(entry)));
+        m_entries.at(entry)->setToolTip(location ? location->label() : QString());
+    }
+    m_templateMenu->setToolTipsVisible(true);
 }
