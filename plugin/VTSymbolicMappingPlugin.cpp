@@ -63,7 +63,8 @@ QString inInterfaceLanguage(const char* source)
 const QString VTSymbolicMappingPlugin::sName = QString::fromUtf8(kName);
 const QString VTSymbolicMappingPlugin::sDescription = QString::fromUtf8(kDescription);
 const QString VTSymbolicMappingPlugin::sCategory = QStringLiteral("Vector");
-const QString VTSymbolicMappingPlugin::sVersion = QStringLiteral("Version " VT_PLUGIN_VERSION);
+// The Plugin Manager shows it as "Installed version".
+const QString VTSymbolicMappingPlugin::sVersion = QStringLiteral(VT_PLUGIN_VERSION);
 const QString VTSymbolicMappingPlugin::sIcon = QStringLiteral(":/vtsymbolicmapping/symbolicmapping.svg");
 
 VTSymbolicMappingPlugin::VTSymbolicMappingPlugin(QgisInterface* iface)
