@@ -162,8 +162,16 @@ void VTTemplateStore::followCheckedFile()
     // Editors and atomic writes replace the file, which ends its watch.
     watchCheckedFile();
     const std::optional<QByteArray> seen = seenVersion(path);
-    if (seen && changedSince(path, *seen))
-        emit checkedTemplateChanged();
+    if (!seen)
+        return;
+    const QByteArray now = currentVersion(path);
+    if (now.isNull() || now == *seen)
+        return;
+    // What the last read refused was told of then; only a new content is news.
+    const std::optional<FailedRead> failed = failedRead(path);
+    if (failed && failed->version == now)
+        return;
+    emit checkedTemplateChanged();
 }
 
 bool VTTemplateStore::removeEntry(int entry, bool tellChecked)
@@ -326,6 +334,11 @@ bool VTTemplateStore::newTemplate(QString* name, QString* locator, QString* why)
 
 QByteArray VTTemplateStore::removalVersion(const QString& locator) const
 {
+    // The user was last told of what the failed read found, not of the
+    // template read before it.
+    const std::optional<FailedRead> failed = failedRead(locator);
+    if (failed && !failed->version.isNull())
+        return failed->version;
     return seenVersion(locator).value_or(currentVersion(locator));
 }
 
@@ -375,19 +388,28 @@ TemplateInfo VTTemplateStore::read(QStandardItemModel* model, const QString& pat
     VTCatalogueLocation* location = locationOf(path);
     QByteArray opened;
     TemplateInfo info;
+    TemplateReadError problem;
     if (!location || location->holdsFiles()) {
         opened = versionOf(path);
-        info = readTemplateFile(model, path, checkable, m_geometryIcons, error);
+        info = readTemplateFile(model, path, checkable, m_geometryIcons, &problem);
     } else {
         QString reason;
         const QByteArray bytes = location->load(path, &opened, &reason);
-        if (!reason.isEmpty() && error)
-            *error = TemplateReadError{reason, 0, 0};
-        else if (reason.isEmpty())
-            info = readTemplateData(model, bytes, checkable, m_geometryIcons, error);
+        if (!reason.isEmpty())
+            problem = TemplateReadError{reason, 0, 0};
+        else
+            info = readTemplateData(model, bytes, checkable, m_geometryIcons, &problem);
     }
     if (!info.name.isEmpty())
         m_seenVersions.insert(path, opened);
+    // A refused entry must never pass for an empty one: whoever would write
+    // over it, or remove it, is to know what it holds.
+    if (info.name.isEmpty() && !problem.nameless)
+        m_failedReads.insert(path, FailedRead{problem, opened});
+    else
+        m_failedReads.remove(path);
+    if (error)
+        *error = problem;
     if (version)
         *version = opened;
     return info;
@@ -399,6 +421,12 @@ std::optional<QByteArray> VTTemplateStore::seenVersion(const QString& path) cons
     return seen == m_seenVersions.cend() ? std::nullopt : std::optional<QByteArray>(*seen);
 }
 
+std::optional<VTTemplateStore::FailedRead> VTTemplateStore::failedRead(const QString& locator) const
+{
+    const auto failed = m_failedReads.constFind(locator);
+    return failed == m_failedReads.cend() ? std::nullopt : std::optional<FailedRead>(*failed);
+}
+
 VTCatalogueLocation::Outcome VTTemplateStore::storeEntry(QStandardItemModel* model, const TemplateInfo& info,
                                                          const QString& locator, const QByteArray& expected)
 {
@@ -408,8 +436,10 @@ VTCatalogueLocation::Outcome VTTemplateStore::storeEntry(QStandardItemModel* mod
     if (!writeTemplateData(model, info, &bytes, &problem))
         return VTCatalogueLocation::Outcome{VTCatalogueLocation::Outcome::Refused, QByteArray(), problem};
     VTCatalogueLocation::Outcome outcome = location->store(locator, bytes, info, expected);
-    if (outcome.kind == VTCatalogueLocation::Outcome::Written)
+    if (outcome.kind == VTCatalogueLocation::Outcome::Written) {
         m_seenVersions.insert(locator, outcome.version);
+        m_failedReads.remove(locator);
+    }
     return outcome;
 }
 
@@ -425,6 +455,7 @@ bool VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info,
     if (!writeTemplateFile(model, info, path, error))
         return false;
     m_seenVersions.insert(path, versionOf(path));
+    m_failedReads.remove(path);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "TemplateInfo.h"
 #include "VTCatalogueLocation.h"
 #include "VTTemplateFolder.h"
+#include "VTTemplateXml.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -17,7 +18,6 @@
 class QFileSystemWatcher;
 class QStandardItemModel;
 class VTFolderLocation;
-struct TemplateReadError;
 
 /// The catalogue of templates that a panel and its manager share: template
 /// name → locator (a file's path, or where another location keeps it),
@@ -138,6 +138,16 @@ public:
     /// The version of the file as this store last read or wrote it; nothing
     /// when it never did.
     std::optional<QByteArray> seenVersion(const QString& path) const;
+    /// A read of an entry that gave no template: why, and what the entry held
+    /// then (null when its content could not be had at all).
+    struct FailedRead
+    {
+        TemplateReadError error;
+        QByteArray version;
+    };
+    /// The entry's last read here when it failed; nothing when that read
+    /// gave a template (if only a nameless one), or a write came after it.
+    std::optional<FailedRead> failedRead(const QString& locator) const;
     /// Writes a tree to a template file, whether listed or not, or to its
     /// entry in its location.
     bool write(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error = nullptr);
@@ -199,6 +209,7 @@ private:
     QMap<QString, QString> m_templateFiles;
     QMap<QString, TemplateInfo> m_templateInfos;
     QMap<QString, QByteArray> m_seenVersions;
+    QMap<QString, FailedRead> m_failedReads;
     // Files taken out of the list by Delete stay in the folder; following
     // the folder must not bring them back.
     QSet<QString> m_dismissed;

@@ -179,9 +179,15 @@ void VTSymbolicManager::loadTemplate()
     ui->treeView->setUniformRowHeights(true);
     TemplateReadError error;
     const TemplateInfo info = m_store->read(m_model, m_templatePath, true, &error, &m_openedVersion);
-    if (info.name.isEmpty())
+    if (info.name.isEmpty() && !error.nameless) {
+        qCWarning(vtcsmLog).noquote() << QStringLiteral("Template manager cannot read %1: %2")
+                                             .arg(logPath(m_templatePath), error.toString());
+        m_openError = error;
+    } else if (info.name.isEmpty()) {
         qCWarning(vtcsmLog).noquote() << QStringLiteral("Template manager opens %1 without a template name: %2")
                                              .arg(logPath(m_templatePath), error.toString());
+    }
+    m_openedClasses = countNodes(m_model);
     ui->lineEdit->setText(info.name);
     m_symbolDb = info.symbolDb;
     createFixedCells();

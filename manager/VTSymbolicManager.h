@@ -3,6 +3,7 @@
 #include "TemplateInfo.h"
 #include "VTCheckStatePropagation.h"
 #include "VTSymbolicField.h"
+#include "VTTemplateXml.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -24,6 +25,9 @@ class VTSymbolicManagerBase;
 /// The checked nodes of a manager tree in depth-first pre-order; an
 /// unchecked node hides its whole subtree.
 QList<QStandardItem*> collectCheckedItems(QStandardItemModel* model);
+
+/// How many nodes the tree holds, at every level.
+int countNodes(const QStandardItemModel* model);
 
 /// Modal dialog that edits one template in a model of its own: the feature
 /// class tree, each class's settings, the template's name and symbol library.
@@ -51,6 +55,10 @@ public:
     void preselect(const QString& text);
     /// Makes the first top-level node current and shows it.
     void preselectFirst();
+    /// Why the template could not be read when the dialog was made; an
+    /// empty reason when it was. A dialog that could not read its template
+    /// is not to be shown: it would offer to save its empty tree over it.
+    TemplateReadError openError() const { return m_openError; }
 
     /// Remembers the dialog's size and the split between tree and settings
     /// for the next opening.
@@ -117,6 +125,9 @@ private:
     // user wanted them saved and they were not (a blank template name or a
     // file that could not be written, warned either way).
     bool saveIfWanted(const QString& title);
+    // Asks before a save leaves no class of the ones the template holds.
+    bool emptyingConfirmed(const QString& title);
+    QString unreadableText(const QString& path) const;
     // Refuses to write over a file someone changed since it was opened here,
     // and offers to reload it or to save the edits elsewhere.
     bool changedElsewhere(const QString& path, const QByteArray& openedVersion);
@@ -135,6 +146,9 @@ private:
     // colleague's work.
     QByteArray m_openedVersion;
     QString m_symbolDb;
+    // How many classes the template's file held at m_openedVersion.
+    int m_openedClasses = 0;
+    TemplateReadError m_openError;
     bool m_modified = false;
     bool m_sized = false;
     VTCheckStatePropagation m_checkStates;

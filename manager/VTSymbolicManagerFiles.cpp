@@ -24,6 +24,20 @@ const QString TemplateFilter = QStringLiteral("*.xml");
 
 } // namespace
 
+int countNodes(const QStandardItemModel* model)
+{
+    int count = 0;
+    QList<QModelIndex> pending{QModelIndex()};
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeLast();
+        const int rows = model->rowCount(parent);
+        count += rows;
+        for (int row = 0; row < rows; ++row)
+            pending.append(model->index(row, 0, parent));
+    }
+    return count;
+}
+
 void VTSymbolicManager::onOk()
 {
     // A save that failed keeps the dialog and its edits, so nothing is lost
@@ -52,6 +66,11 @@ bool VTSymbolicManager::saveIfWanted(const QString& title)
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes)
         return true;
+    // Its empty tree stands for nothing the template holds.
+    if (!m_openError.reason.isEmpty()) {
+        QMessageBox::warning(this, title, unreadableText(m_templatePath), QMessageBox::Close);
+        return false;
+    }
     // The folder scan skips nameless templates, so one saved without a name
     // would drop out of the menu at the next start while its file stays; a
     // blank name would leave an entry nobody can read.
@@ -69,6 +88,8 @@ bool VTSymbolicManager::saveIfWanted(const QString& title)
         offerReloadOrSaveAs(title, m_templatePath);
         return false;
     }
+    if (!emptyingConfirmed(title))
+        return false;
     if (saveTemplate())
         return true;
     // Someone's save slipped in between the look and the write.
@@ -77,6 +98,33 @@ bool VTSymbolicManager::saveIfWanted(const QString& title)
     else
         warnNotWritten(title, m_templatePath);
     return false;
+}
+
+// Emptying a template stays possible, but a tree that lost every class
+// by mistake must not reach every colleague unasked.
+bool VTSymbolicManager::emptyingConfirmed(const QString& title)
+{
+    if (m_model->rowCount() > 0 || m_openedClasses == 0)
+        return true;
+    const QString name = m_store ? m_store->displayName(m_templatePath) : QDir::toNativeSeparators(m_templatePath);
+    QMessageBox box(QMessageBox::Warning, title,
+                    tr("Saved now, the template in %1 would hold no class: the classes it holds now (%2) would be gone.")
+                            .arg(name)
+                            .arg(m_openedClasses)
+                        + QLatin1Char('\n') + tr("Save the empty template all the same?"),
+                    QMessageBox::NoButton, this);
+    QPushButton* save = box.addButton(tr("Save empty template"), QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.exec();
+    return box.clickedButton() == save;
+}
+
+QString VTSymbolicManager::unreadableText(const QString& path) const
+{
+    return tr("The template in %1 cannot be read, so it cannot be edited here:")
+               .arg(m_store ? m_store->displayName(path) : QDir::toNativeSeparators(path))
+        + QLatin1Char('\n') + m_openError.toUserText();
 }
 
 bool VTSymbolicManager::changedElsewhere(const QString& path, const QByteArray& openedVersion)
@@ -117,9 +165,16 @@ void VTSymbolicManager::reloadTemplate()
     if (info.name.isEmpty()) {
         qCWarning(vtcsmLog).noquote()
             << QStringLiteral("Template manager cannot reload %1: %2").arg(logPath(m_templatePath), error.toString());
+        // The edits stay; the user learns why the file's content did not come.
+        QMessageBox::warning(this, tr("Reload"),
+                             tr("The template in %1 cannot be read:").arg(m_store->displayName(m_templatePath))
+                                 + QLatin1Char('\n') + error.toUserText(),
+                             QMessageBox::Close);
         return;
     }
     m_openedVersion = version;
+    m_openedClasses = countNodes(m_model);
+    m_openError = TemplateReadError();
     {
         const QSignalBlocker blocker(ui->lineEdit);
         ui->lineEdit->setText(info.name);
@@ -163,6 +218,7 @@ bool VTSymbolicManager::saveTemplate()
         return false;
     }
     m_openedVersion = m_store->seenVersion(m_templatePath).value_or(QByteArray());
+    m_openedClasses = countNodes(m_model);
     return true;
 }
 
@@ -185,6 +241,8 @@ void VTSymbolicManager::onNewTemplate()
     onNewRootNode();
     m_templatePath = locator;
     m_openedVersion.clear(); // a new name is one no file has
+    m_openedClasses = 0;
+    m_openError = TemplateReadError();
     m_symbolDb.clear();
     const QSignalBlocker blocker(ui->lineEdit);
     ui->lineEdit->setText(name);
@@ -217,6 +275,8 @@ void VTSymbolicManager::onImportTemplate()
     }
     m_templatePath = file;
     m_openedVersion = version;
+    m_openedClasses = countNodes(m_model);
+    m_openError = TemplateReadError();
     m_symbolDb = info.symbolDb;
     // Cell edits go to the current node, so the node the tables show has to
     // be current; otherwise what the user types never reaches the template.
@@ -268,6 +328,8 @@ void VTSymbolicManager::onExportTemplate()
     m_modified = false;
     m_templatePath = file;
     m_openedVersion = m_store->seenVersion(file).value_or(QByteArray());
+    m_openedClasses = countNodes(m_model);
+    m_openError = TemplateReadError();
     QMessageBox::information(this, tr("Export template"), tr("The template exported successfully."),
                              QMessageBox::Close);
 }

@@ -26,6 +26,7 @@ class VTMapInfoProvider;
 class VTSymbolicFeature;
 class VTTemplateMenu;
 class VTTemplateStore;
+struct TemplateReadError;
 
 namespace VTObjects {
 class GXCoordinateSystem;
@@ -80,6 +81,10 @@ public:
         NewTemplateNotSaved,
         /// The template manager could not write an export.
         TemplateNotExported,
+        /// A template could not be read (its content is refused, or its
+        /// catalogue cannot be reached now); the tree keeps what it showed
+        /// when the template was the open one already.
+        TemplateNotOpened,
     };
     Q_ENUM(Failure)
 
@@ -124,6 +129,8 @@ private:
     // Template catalogue and menu.
     void createTemplatesMenu();
     void openTemplate(const QString& name, const QString& path);
+    void refuseManagement(const QString& path, const TemplateReadError& error);
+    void replaceUnreadable(const QString& locator);
     void reopenSavedTemplate();
     void followOpenTemplate();
     void ensureTemplateOpened();
@@ -165,6 +172,9 @@ private:
     // sorts first must not cost the host's start, and a dock kept hidden
     // never needs it.
     bool m_templatePending = false;
+    // The entry whose template the tree shows: read anew, the tree keeps
+    // its open groups and current class; when that read fails, its content.
+    QString m_treeLocator;
     // Style libraries of the PostgreSQL catalogues, lent to the host's
     // style system while the panel lists those catalogues.
     std::vector<VTObjects::GXRefPtr<VTObjects::GXStyleDB>> m_catalogueStyleDbs;

@@ -8,6 +8,7 @@
 #include "VTTemplateMenu.h"
 #include "VTTemplateStore.h"
 #include "VTTemplateXml.h"
+#include "VTTreeState.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -72,7 +73,7 @@ void VTControlSymbolicMapping::ensureTemplateOpened()
 void VTControlSymbolicMapping::reopenSavedTemplate()
 {
     if (!m_templatePending)
-        m_store->read(m_model, m_store->checkedPath(), false);
+        openTemplate(m_store->entries().value(m_store->checkedEntry()), m_store->checkedPath());
 }
 
 // A colleague changed the open template, or took it out of the folder: the
@@ -82,22 +83,41 @@ void VTControlSymbolicMapping::followOpenTemplate()
     if (m_templatePending)
         return;
     const QString path = m_store->checkedPath();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         m_model->removeRows(0, m_model->rowCount());
-    else
+        m_treeLocator.clear();
+        removePalette();
+    } else {
         openTemplate(m_store->entries().at(m_store->checkedEntry()), path);
-    removePalette();
+    }
 }
 
 void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& path)
 {
     // A template that does not open is not read again at every need; the
-    // log said why once.
+    // host was told why once.
     m_templatePending = false;
+    const bool again = !path.isEmpty() && path == m_treeLocator;
+    const VTTreeState state = again ? VTTreeState::of(*ui->treeView) : VTTreeState();
     TemplateReadError error;
-    if (m_store->read(m_model, path, false, &error).name.isEmpty())
-        qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" does not open from %2: %3")
-                                             .arg(name, logPath(path), error.toString());
+    const TemplateInfo info = m_store->read(m_model, path, false, &error);
+    const bool treeRead = !info.name.isEmpty() || error.nameless;
+    if (treeRead) {
+        m_treeLocator = path;
+        state.restore(*ui->treeView);
+    } else if (!again) {
+        // The tree must not go on showing another template's classes under
+        // this one's entry: a double-click would capture them as this one's.
+        m_model->removeRows(0, m_model->rowCount());
+        m_treeLocator = path;
+        removePalette();
+    }
+    if (info.name.isEmpty()) {
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("Template \"%1\" does not open from %2: %3").arg(name, logPath(path), error.toString());
+        if (!treeRead)
+            emit failed(Failure::TemplateNotOpened, name, path, error.toUserText());
+    }
 }
 
 void VTControlSymbolicMapping::onNewTemplate()
@@ -138,6 +158,7 @@ void VTControlSymbolicMapping::onNewTemplate()
     m_templatePending = false;
     m_model->removeRows(0, m_model->rowCount());
     m_model->appendRow(draft.takeRow(0));
+    m_treeLocator = path;
     m_store->add(name, path, info);
 
     ui->treeView->setCurrentIndex(item->index());
@@ -176,6 +197,7 @@ void VTControlSymbolicMapping::onImportTemplate()
     }
 
     m_templatePending = false;
+    m_treeLocator = path;
     m_store->add(m_store->freeName(info.name), path, info);
 }
 
@@ -208,6 +230,7 @@ void VTControlSymbolicMapping::importInto(VTCatalogueLocation* receiver, const Q
     m_model->removeRows(0, m_model->rowCount());
     while (draft.rowCount() > 0)
         m_model->appendRow(draft.takeRow(0));
+    m_treeLocator = locator;
     m_store->add(name, locator, info);
 }
 
@@ -236,8 +259,13 @@ void VTControlSymbolicMapping::onDeleteTemplate()
     // The user agrees to delete what was shown before the question; a
     // colleague's save followed while it is open must not go with it.
     const QByteArray shown = m_store->removalVersion(locator);
+    // What cannot be read was never shown: the question names it and why.
+    const std::optional<VTTemplateStore::FailedRead> unreadable = m_store->failedRead(locator);
+    const QString why = unreadable ? tr("The template in %1 cannot be read:").arg(m_store->displayName(locator))
+            + QLatin1Char('\n') + unreadable->error.toUserText() + QLatin1Char('\n')
+                                   : QString();
     if (!confirmDeletion(this, tr("Delete template"),
-                         tr("The template cannot be restored after deletion.") + QLatin1Char('\n')
+                         why + tr("The template cannot be restored after deletion.") + QLatin1Char('\n')
                              + tr("Are you sure to delete it?"),
                          tr("Delete"), tr("Cancel")))
         return;
@@ -256,6 +284,7 @@ void VTControlSymbolicMapping::onDeleteTemplate()
     } else {
         m_templatePending = false;
         m_model->removeRows(0, m_model->rowCount());
+        m_treeLocator.clear();
     }
     removePalette();
 }

@@ -102,6 +102,9 @@ void VTPluginMessages::showFailure(VTControlSymbolicMapping::Failure failure, co
     case VTControlSymbolicMapping::Failure::TemplateNotExported:
         text = QCoreApplication::translate("VTPluginMessages", "Template \"%1\" not exported to %2: %3");
         break;
+    case VTControlSymbolicMapping::Failure::TemplateNotOpened:
+        text = QStringLiteral("Template \"%1\" does not open from %2: %3");
+        break;
     }
     m_messageBar->pushWarning(m_tab, text.arg(templateName, QDir::toNativeSeparators(file), reason));
 }

@@ -5,6 +5,7 @@
 #include "VTXmlQuickCheck.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -635,6 +636,8 @@ private:
 
 const QString NamelessTemplate = QStringLiteral("the \"template\" element has no name");
 
+TemplateReadError namelessTemplate() { return TemplateReadError{NamelessTemplate, 0, 0, true}; }
+
 // A file of the user's folders is read only when it is a regular file: a
 // link to a named pipe would otherwise hold the host's start up for good.
 bool openTemplate(QFile& file, const QString& path, TemplateReadError& error)
@@ -798,6 +801,16 @@ QString TemplateReadError::toString() const
     return QStringLiteral("%1 (line %2, column %3)").arg(reason).arg(line).arg(column);
 }
 
+QString TemplateReadError::toUserText() const
+{
+    if (line <= 0)
+        return reason;
+    return QCoreApplication::translate("TemplateReadError", "%1 (line %2, column %3)")
+        .arg(reason)
+        .arg(line)
+        .arg(column);
+}
+
 TemplateInfo readTemplateInfo(const QString& path)
 {
     return readTemplateHeader(path, nullptr);
@@ -808,7 +821,7 @@ TemplateInfo readTemplateHeader(const QString& path, TemplateReadError* error)
     TemplateReadError problem;
     const TemplateInfo info = readHeader(path, problem);
     if (info.name.isEmpty() && error)
-        *error = problem.reason.isEmpty() ? TemplateReadError{NamelessTemplate, 0, 0} : problem;
+        *error = problem.reason.isEmpty() ? namelessTemplate() : problem;
     return info;
 }
 
@@ -839,7 +852,7 @@ TemplateInfo readTemplateInto(QStandardItemModel* model, bool checkable, const Q
         }
     }
     if (info.name.isEmpty() && error)
-        *error = problem.reason.isEmpty() ? TemplateReadError{NamelessTemplate, 0, 0} : problem;
+        *error = problem.reason.isEmpty() ? namelessTemplate() : problem;
     return info;
 }
 
@@ -872,7 +885,7 @@ TemplateInfo readTemplateHeaderData(const QByteArray& bytes, TemplateReadError* 
     TemplateReadError problem;
     const TemplateInfo info = headerOfBytes(bytes, problem);
     if (info.name.isEmpty() && error)
-        *error = problem.reason.isEmpty() ? TemplateReadError{NamelessTemplate, 0, 0} : problem;
+        *error = problem.reason.isEmpty() ? namelessTemplate() : problem;
     return info;
 }
 

@@ -32,9 +32,14 @@ struct TemplateReadError
     QString reason;
     qint64 line = 0;
     qint64 column = 0;
+    /// The content was read as a template all the same, only its name is
+    /// missing: nothing of it was refused.
+    bool nameless = false;
 
     /// The reason followed by its place, for a log line.
     QString toString() const;
+    /// The same for the user, its frame in the user's language.
+    QString toUserText() const;
 };
 
 /// The header of a template file, read without the feature tree; empty when

@@ -87,6 +87,8 @@ private slots:
                                       << "New template \"Roads\" not saved to /t/roads.xml: Permission denied";
         QTest::newRow("export") << Failure::TemplateNotExported
                                 << "Template \"Roads\" not exported to /t/roads.xml: Permission denied";
+        QTest::newRow("not opened") << Failure::TemplateNotOpened
+                                    << "Template \"Roads\" does not open from /t/roads.xml: Permission denied";
     }
 
     void failuresThePanelReportsReachTheMessageBar()

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>TemplateReadError</name>
+    <message>
+        <source>%1 (line %2, column %3)</source>
+        <translation>%1 (Zeile %2, Spalte %3)</translation>
+    </message>
+</context>
+<context>
     <name>VTAssociateDatasetDialog</name>
     <message>
         <source>Import from shape file</source>
@@ -166,6 +173,42 @@
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The template in %1 cannot be read, so the template manager does not open it:</source>
+        <translation>Die Vorlage in %1 kann nicht gelesen werden, daher öffnet die Vorlagenverwaltung sie nicht:</translation>
+    </message>
+    <message>
+        <source>Replace with a file...</source>
+        <translation>Durch eine Datei ersetzen...</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>Löschen...</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read as a template:</source>
+        <translation>Die Datei %1 kann nicht als Vorlage gelesen werden:</translation>
+    </message>
+    <message>
+        <source>The template in %1, which cannot be read, is replaced by the template &quot;%2&quot; of %3.</source>
+        <translation>Die nicht lesbare Vorlage in %1 wird durch die Vorlage „%2“ aus %3 ersetzt.</translation>
+    </message>
+    <message>
+        <source>What it holds now cannot be restored.</source>
+        <translation>Ihr jetziger Inhalt kann nicht wiederhergestellt werden.</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Someone else changed the template since it was found unreadable, so it is not replaced.</source>
+        <translation>Jemand anderes hat die Vorlage geändert, seit sie als nicht lesbar erkannt wurde; sie wird daher nicht ersetzt.</translation>
+    </message>
+    <message>
+        <source>The template in %1 cannot be read:</source>
+        <translation>Die Vorlage in %1 kann nicht gelesen werden:</translation>
     </message>
 </context>
 <context>
@@ -353,6 +396,26 @@
     <message>
         <source>Save as...</source>
         <translation>Speichern unter...</translation>
+    </message>
+    <message>
+        <source>Saved now, the template in %1 would hold no class: the classes it holds now (%2) would be gone.</source>
+        <translation>Jetzt gespeichert, enthielte die Vorlage in %1 keine Klasse: Ihre jetzigen Klassen (%2) gingen verloren.</translation>
+    </message>
+    <message>
+        <source>Save the empty template all the same?</source>
+        <translation>Die leere Vorlage trotzdem speichern?</translation>
+    </message>
+    <message>
+        <source>Save empty template</source>
+        <translation>Leere Vorlage speichern</translation>
+    </message>
+    <message>
+        <source>The template in %1 cannot be read, so it cannot be edited here:</source>
+        <translation>Die Vorlage in %1 kann nicht gelesen und daher hier nicht bearbeitet werden:</translation>
+    </message>
+    <message>
+        <source>The template in %1 cannot be read:</source>
+        <translation>Die Vorlage in %1 kann nicht gelesen werden:</translation>
     </message>
 </context>
 <context>

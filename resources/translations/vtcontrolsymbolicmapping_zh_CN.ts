@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>TemplateReadError</name>
+    <message>
+        <source>%1 (line %2, column %3)</source>
+        <translation>%1（第 %2 行，第 %3 列）</translation>
+    </message>
+</context>
+<context>
     <name>VTAssociateDatasetDialog</name>
     <message>
         <source>Import from shape file</source>
@@ -166,6 +173,42 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>The template in %1 cannot be read, so the template manager does not open it:</source>
+        <translation>无法读取 %1 中的模板，因此模板管理器不打开它：</translation>
+    </message>
+    <message>
+        <source>Replace with a file...</source>
+        <translation>用文件替换...</translation>
+    </message>
+    <message>
+        <source>Delete...</source>
+        <translation>删除...</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read as a template:</source>
+        <translation>无法将文件 %1 读取为模板：</translation>
+    </message>
+    <message>
+        <source>The template in %1, which cannot be read, is replaced by the template &quot;%2&quot; of %3.</source>
+        <translation>%1 中无法读取的模板将被 %3 中的模板“%2”替换。</translation>
+    </message>
+    <message>
+        <source>What it holds now cannot be restored.</source>
+        <translation>其现有内容将无法恢复。</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替换</translation>
+    </message>
+    <message>
+        <source>Someone else changed the template since it was found unreadable, so it is not replaced.</source>
+        <translation>自发现模板无法读取以来，其他人已更改了它，因此不替换。</translation>
+    </message>
+    <message>
+        <source>The template in %1 cannot be read:</source>
+        <translation>无法读取 %1 中的模板：</translation>
     </message>
 </context>
 <context>
@@ -353,6 +396,26 @@
     <message>
         <source>Save as...</source>
         <translation>另存为...</translation>
+    </message>
+    <message>
+        <source>Saved now, the template in %1 would hold no class: the classes it holds now (%2) would be gone.</source>
+        <translation>若现在保存，%1 中的模板将不含任何要素类：其现有的要素类（%2 个）将全部丢失。</translation>
+    </message>
+    <message>
+        <source>Save the empty template all the same?</source>
+        <translation>仍然保存空模板吗？</translation>
+    </message>
+    <message>
+        <source>Save empty template</source>
+        <translation>保存空模板</translation>
+    </message>
+    <message>
+        <source>The template in %1 cannot be read, so it cannot be edited here:</source>
+        <translation>无法读取 %1 中的模板，因此不能在此编辑：</translation>
+    </message>
+    <message>
+        <source>The template in %1 cannot be read:</source>
+        <translation>无法读取 %1 中的模板：</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -176,6 +177,7 @@ private slots:
     void okWithoutEditsClosesWithoutPrompt();
     void okAfterRenameSavesAndRenamesTheOpenTemplate();
     void okAnsweredNoClosesWithoutWriting();
+    void savingATemplateEmptiedOfItsClassesAsksFirst();
     void savingRefusesAnEmptyOrBlankName_data();
     void savingRefusesAnEmptyOrBlankName();
     void savingUnderATakenNameKeepsTheMenuEntry();
@@ -356,6 +358,42 @@ void tst_TemplateFiles::okAnsweredNoClosesWithoutWriting()
     QCOMPARE(contentOf(m_alphaPath), before);
     QCOMPARE(PanelAccess(m_panel.get()).templateGroup()->checkedAction()->text(),
              QString("Alpha"));
+}
+
+// A tree emptied node by node reaches the file only when the user says so,
+// told how many classes would be gone; emptying stays possible.
+void tst_TemplateFiles::savingATemplateEmptiedOfItsClassesAsksFirst()
+{
+    openManager(m_betaPath);
+    const QByteArray before = contentOf(m_betaPath);
+    VTSymbolicManagerTestAccess manage(m_manager);
+    while (managerModel()->rowCount() > 0) {
+        manage.select(manage.node({0}));
+        ModalScript confirm({pressButton("Delete")});
+        trigger("actionDelete_node");
+        QTRY_COMPARE(confirm.answered(), 1);
+    }
+
+    SeenBox asked;
+    {
+        ModalScript keep({pressButton("&Yes"), pressButton("Cancel", &asked)});
+        click("pushButton_ok");
+        QTRY_COMPARE(keep.answered(), 2);
+    }
+    QVERIFY2(asked.text.contains("the classes it holds now (3) would be gone"), qPrintable(asked.text));
+    QVERIFY2(asked.text.contains(QDir::toNativeSeparators(m_betaPath)), qPrintable(asked.text));
+    asked.buttons.sort();
+    QCOMPARE(asked.buttons, QStringList({"Cancel", "Save empty template"}));
+    QVERIFY(m_manager->isVisible());
+    QCOMPARE(contentOf(m_betaPath), before);
+
+    ModalScript empty({pressButton("&Yes"), pressButton("Save empty template")});
+    click("pushButton_ok");
+    QTRY_COMPARE(empty.answered(), 2);
+    QVERIFY(!m_manager->isVisible());
+    QStandardItemModel reread;
+    QCOMPARE(readTemplateFile(&reread, m_betaPath, false, {}).name, QString("Beta"));
+    QCOMPARE(reread.rowCount(), 0);
 }
 
 void tst_TemplateFiles::savingRefusesAnEmptyOrBlankName_data()

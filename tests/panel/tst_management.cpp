@@ -271,6 +271,39 @@ private slots:
         QCOMPARE(m_tree->currentIndex(), panelIndex({2}));
     }
 
+    // Read anew after the manager's save or a colleague's change, the tree
+    // keeps its open groups and current class, and so its palette.
+    void aTemplateReadAnewKeepsTheTreesState_data()
+    {
+        QTest::addColumn<bool>("savedInTheManager");
+        QTest::newRow("saved in the manager") << true;
+        QTest::newRow("changed by a colleague") << false;
+    }
+    void aTemplateReadAnewKeepsTheTreesState()
+    {
+        QFETCH(bool, savedInTheManager);
+        m_tree->setExpanded(panelIndex({0}), true);
+        m_tree->setCurrentIndex(panelIndex({0, 0}));
+        if (savedInTheManager) {
+            const SeenManager seen = runManagement(nullptr, [](VTSymbolicManager* manager) {
+                VTSymbolicManagerTestAccess manage(manager);
+                manage.select(manage.node({2}));
+                manage.featureTable()->item(0, 1)->setText("Lakes");
+                const auto yes = testsupport::answerMessageBox("&Yes");
+                QTest::mouseClick(manage.okButton(), Qt::LeftButton);
+            });
+            QVERIFY(seen.opened);
+        } else {
+            QByteArray changed = roadsTemplate;
+            changed.replace("name=\"Water\"", "name=\"Lakes\"");
+            m_folder->write("roads.xml", changed);
+        }
+        QTRY_COMPARE(access().model()->item(2)->text(), QString("0200[Lakes]"));
+        QVERIFY(m_tree->isExpanded(panelIndex({0})));
+        QCOMPARE(m_tree->currentIndex(), panelIndex({0, 0}));
+        QCOMPARE(m_tree->currentIndex().data().toString(), QString("0100_1[highway]"));
+    }
+
     void cancelLeavesThePanelAsItWas()
     {
         m_tree->setCurrentIndex(panelIndex({0, 0}));
