@@ -103,7 +103,7 @@ void VTPluginMessages::showFailure(VTControlSymbolicMapping::Failure failure, co
         text = QCoreApplication::translate("VTPluginMessages", "Template \"%1\" not exported to %2: %3");
         break;
     case VTControlSymbolicMapping::Failure::TemplateNotOpened:
-        text = QStringLiteral("Template \"%1\" does not open from %2: %3");
+        text = QCoreApplication::translate("VTPluginMessages", "Template \"%1\" does not open from %2: %3");
         break;
     }
     m_messageBar->pushWarning(m_tab, text.arg(templateName, QDir::toNativeSeparators(file), reason));

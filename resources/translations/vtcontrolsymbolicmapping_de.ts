@@ -286,6 +286,10 @@
         <source>Template &quot;%1&quot; not exported to %2: %3</source>
         <translation>Vorlage „%1“ nicht nach %2 exportiert: %3</translation>
     </message>
+    <message>
+        <source>Template &quot;%1&quot; does not open from %2: %3</source>
+        <translation>Vorlage „%1“ lässt sich nicht aus %2 öffnen: %3</translation>
+    </message>
 </context>
 <context>
     <name>VTSymbolicManager</name>

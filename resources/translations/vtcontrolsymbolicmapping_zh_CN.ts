@@ -286,6 +286,10 @@
         <source>Template &quot;%1&quot; not exported to %2: %3</source>
         <translation>模板“%1”未导出到 %2：%3</translation>
     </message>
+    <message>
+        <source>Template &quot;%1&quot; does not open from %2: %3</source>
+        <translation>模板“%1”无法从 %2 打开：%3</translation>
+    </message>
 </context>
 <context>
     <name>VTSymbolicManager</name>
