@@ -151,6 +151,13 @@ void VTSymbolicMappingPlugin::createSettingsEntry()
     connect(m_settingsAction, &QAction::triggered, this,
             [this] { VTCatalogueSettings::edit(m_iface->mainWindow(), m_panel); });
     m_iface->addPluginToMenu(tr(kMenu), m_settingsAction);
+
+    // Before anyone captures: every class of the open template against the
+    // project's layers.
+    m_checkAction = new QAction(tr("Check Template Against the Project…"), this);
+    m_checkAction->setObjectName(QStringLiteral("mActionVTSymbolicMappingCheck"));
+    connect(m_checkAction, &QAction::triggered, m_panel, &VTControlSymbolicMapping::checkTemplate);
+    m_iface->addPluginToMenu(tr(kMenu), m_checkAction);
 }
 
 void VTSymbolicMappingPlugin::unload()
@@ -179,6 +186,10 @@ void VTSymbolicMappingPlugin::tearDown()
     if (m_settingsAction) {
         m_iface->removePluginMenu(tr(kMenu), m_settingsAction);
         delete m_settingsAction;
+    }
+    if (m_checkAction) {
+        m_iface->removePluginMenu(tr(kMenu), m_checkAction);
+        delete m_checkAction;
     }
     if (m_panel) {
         m_iface->removeDockWidget(m_panel);

@@ -52,4 +52,5 @@ private:
     QPointer<VTControlSymbolicMapping> m_panel;
     QPointer<QAction> m_action;
     QPointer<QAction> m_settingsAction;
+    QPointer<QAction> m_checkAction;
 };

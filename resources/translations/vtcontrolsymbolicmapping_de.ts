@@ -526,6 +526,45 @@
     </message>
 </context>
 <context>
+    <name>VTSymbolicMappingPlugin</name>
+    <message>
+        <source>&amp;Symbolic mapping</source>
+        <translation>&amp;Erfassen mit Symbolen</translation>
+    </message>
+    <message>
+        <source>Symbolic mapping</source>
+        <translation>Erfassen mit Symbolen</translation>
+    </message>
+    <message>
+        <source>Capture features by class from a template of feature classes and their symbols</source>
+        <translation>Objekte nach Klassen erfassen, aus einer Vorlage von Objektklassen und ihren Symbolen</translation>
+    </message>
+    <message>
+        <source>Copied the sample %1</source>
+        <translation>Beispiel %1 kopiert</translation>
+    </message>
+    <message>
+        <source>Style libraries loaded from %1: %2</source>
+        <translation>Stilbibliotheken aus %1 geladen: %2</translation>
+    </message>
+    <message>
+        <source>The default template &quot;%1&quot; is in no catalogue; the panel opens the first one</source>
+        <translation>Die Standardvorlage „%1“ ist in keinem Katalog; das Bedienfeld öffnet die erste</translation>
+    </message>
+    <message>
+        <source>Symbolic Mapping Panel</source>
+        <translation>Bedienfeld Erfassen mit Symbolen</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Einstellungen…</translation>
+    </message>
+    <message>
+        <source>Check Template Against the Project…</source>
+        <translation>Vorlage gegen das Projekt prüfen…</translation>
+    </message>
+</context>
+<context>
     <name>VTTemplateCheck</name>
     <message>
         <source>point</source>
@@ -733,41 +772,6 @@
     <message>
         <source>Find template…</source>
         <translation>Vorlage suchen…</translation>
-    </message>
-</context>
-<context>
-    <name>VTSymbolicMappingPlugin</name>
-    <message>
-        <source>&amp;Symbolic mapping</source>
-        <translation>&amp;Erfassen mit Symbolen</translation>
-    </message>
-    <message>
-        <source>Symbolic mapping</source>
-        <translation>Erfassen mit Symbolen</translation>
-    </message>
-    <message>
-        <source>Capture features by class from a template of feature classes and their symbols</source>
-        <translation>Objekte nach Klassen erfassen, aus einer Vorlage von Objektklassen und ihren Symbolen</translation>
-    </message>
-    <message>
-        <source>Copied the sample %1</source>
-        <translation>Beispiel %1 kopiert</translation>
-    </message>
-    <message>
-        <source>Style libraries loaded from %1: %2</source>
-        <translation>Stilbibliotheken aus %1 geladen: %2</translation>
-    </message>
-    <message>
-        <source>The default template &quot;%1&quot; is in no catalogue; the panel opens the first one</source>
-        <translation>Die Standardvorlage „%1“ ist in keinem Katalog; das Bedienfeld öffnet die erste</translation>
-    </message>
-    <message>
-        <source>Symbolic Mapping Panel</source>
-        <translation>Bedienfeld Erfassen mit Symbolen</translation>
-    </message>
-    <message>
-        <source>Settings…</source>
-        <translation>Einstellungen…</translation>
     </message>
 </context>
 <context>

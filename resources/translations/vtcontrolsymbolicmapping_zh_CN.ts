@@ -526,6 +526,45 @@
     </message>
 </context>
 <context>
+    <name>VTSymbolicMappingPlugin</name>
+    <message>
+        <source>&amp;Symbolic mapping</source>
+        <translation>符号化采集(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Symbolic mapping</source>
+        <translation>符号化采集</translation>
+    </message>
+    <message>
+        <source>Capture features by class from a template of feature classes and their symbols</source>
+        <translation>按要素类采集要素：要素类及其符号来自模板</translation>
+    </message>
+    <message>
+        <source>Copied the sample %1</source>
+        <translation>已复制示例 %1</translation>
+    </message>
+    <message>
+        <source>Style libraries loaded from %1: %2</source>
+        <translation>从 %1 加载的样式库：%2</translation>
+    </message>
+    <message>
+        <source>The default template &quot;%1&quot; is in no catalogue; the panel opens the first one</source>
+        <translation>默认模板“%1”不在任何目录中；面板打开第一个模板</translation>
+    </message>
+    <message>
+        <source>Symbolic Mapping Panel</source>
+        <translation>符号化采集面板</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>设置…</translation>
+    </message>
+    <message>
+        <source>Check Template Against the Project…</source>
+        <translation>对照项目检查模板…</translation>
+    </message>
+</context>
+<context>
     <name>VTTemplateCheck</name>
     <message>
         <source>point</source>
@@ -733,41 +772,6 @@
     <message>
         <source>Find template…</source>
         <translation>查找模板…</translation>
-    </message>
-</context>
-<context>
-    <name>VTSymbolicMappingPlugin</name>
-    <message>
-        <source>&amp;Symbolic mapping</source>
-        <translation>符号化采集(&amp;S)</translation>
-    </message>
-    <message>
-        <source>Symbolic mapping</source>
-        <translation>符号化采集</translation>
-    </message>
-    <message>
-        <source>Capture features by class from a template of feature classes and their symbols</source>
-        <translation>按要素类采集要素：要素类及其符号来自模板</translation>
-    </message>
-    <message>
-        <source>Copied the sample %1</source>
-        <translation>已复制示例 %1</translation>
-    </message>
-    <message>
-        <source>Style libraries loaded from %1: %2</source>
-        <translation>从 %1 加载的样式库：%2</translation>
-    </message>
-    <message>
-        <source>The default template &quot;%1&quot; is in no catalogue; the panel opens the first one</source>
-        <translation>默认模板“%1”不在任何目录中；面板打开第一个模板</translation>
-    </message>
-    <message>
-        <source>Symbolic Mapping Panel</source>
-        <translation>符号化采集面板</translation>
-    </message>
-    <message>
-        <source>Settings…</source>
-        <translation>设置…</translation>
     </message>
 </context>
 <context>
