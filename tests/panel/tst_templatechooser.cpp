@@ -266,9 +266,9 @@ private slots:
 
         // The menu names origins only where names collide, and stops when
         // they no longer do.
-        const QString own = access().store()->locations().first()->label();
+        const QString own = access().store()->locations().first()->shortLabel();
         QCOMPARE(entry("Roads 050")->text(), QString::fromUtf8("Roads 050 \u2014 ") + own);
-        QCOMPARE(entry("Roads 0501")->text(), QString::fromUtf8("Roads 0501 \u2014 ") + location->label());
+        QCOMPARE(entry("Roads 0501")->text(), QString::fromUtf8("Roads 0501 \u2014 ") + location->shortLabel());
         QCOMPARE(entry("Roads 051")->text(), QString("Roads 051"));
         QCOMPARE(entry("Rivers")->text(), QString("Rivers"));
         access().store()->removeLocation(location);
