@@ -62,6 +62,9 @@ public:
     /// How the user tells this location from others: a folder's path, a
     /// connection's name and schema.
     virtual QString label() const = 0;
+    /// The label in brief, where space is short (a menu entry): a folder's
+    /// last part; the label itself where it is short already.
+    virtual QString shortLabel() const { return label(); }
     virtual bool owns(const QString& locator) const = 0;
     /// How a message names an entry of this location.
     virtual QString displayName(const QString& locator) const = 0;

@@ -34,6 +34,13 @@ VTFolderLocation::~VTFolderLocation() = default;
 
 QString VTFolderLocation::label() const { return QDir::toNativeSeparators(m_folder.path()); }
 
+QString VTFolderLocation::shortLabel() const
+{
+    const QString last = QFileInfo(QDir::cleanPath(m_folder.path())).fileName();
+    // The root folder has no last part.
+    return last.isEmpty() ? label() : last;
+}
+
 bool VTFolderLocation::owns(const QString& locator) const
 {
     // A locator of another kind of location is never an absolute path.

@@ -31,6 +31,7 @@ public:
     const VTTemplateFolder& folder() const { return m_folder; }
 
     QString label() const override;
+    QString shortLabel() const override;
     bool owns(const QString& locator) const override;
     QString displayName(const QString& locator) const override;
     std::optional<QList<Found>> scan() override;

@@ -431,7 +431,7 @@ QStringList VTTemplateStore::entryTexts() const
         const QString locator = pathOf(name);
         const VTCatalogueLocation* location = locationOf(locator);
         const bool collides = location && holders.value(m_templateInfos.value(locator).name).size() > 1;
-        texts << (collides ? QStringLiteral("%1 \u2014 %2").arg(name, location->label()) : name);
+        texts << (collides ? QStringLiteral("%1 \u2014 %2").arg(name, location->shortLabel()) : name);
     }
     m_texts = texts;
     return texts;

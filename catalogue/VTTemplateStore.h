@@ -126,8 +126,8 @@ public:
     /// read or written here, else the current one.
     QByteArray removalVersion(const QString& locator) const;
     /// The entries' texts for the menu, in their order: each name, followed
-    /// by where it comes from when another location lists a template of the
-    /// same name.
+    /// by where it comes from (its location's short label) when another
+    /// location lists a template of the same name.
     QStringList entryTexts() const;
 
     /// Reads a template (a file, or an entry of a location) into a tree;

@@ -77,6 +77,11 @@ void DemoWindow::createActions()
     });
     zoomOut->setShortcut(QKeySequence::ZoomOut);
 
+    QMenu* template_ = menuBar()->addMenu(tr("&Template"));
+    QAction* check = template_->addAction(tr("&Check against the map"), m_panel,
+                                          &VTControlSymbolicMapping::checkTemplate);
+    check->setObjectName(QStringLiteral("actionCheckTemplate"));
+
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("&How to capture"), this, &DemoWindow::showHelp);
 

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Where a marked item keeps the icon it had before, to get it back.
+constexpr int UnmarkedIconRole = Qt::UserRole + 20;
+
 // A warning dot in the icon's lower right corner, in the sizes the tree draws.
 QIcon markedIcon(const QIcon& base)
 {
@@ -77,10 +80,18 @@ void VTControlSymbolicMapping::showCheckMarks()
         pending << m_model->item(row);
     while (!pending.isEmpty()) {
         QStandardItem* item = pending.takeLast();
-        const QIcon base = m_geometryIcons.value(featureOf(item).type);
         const QString mark = m_checkMarks.value(item->text());
-        item->setIcon(mark.isEmpty() ? base : markedIcon(base));
-        item->setToolTip(mark);
+        const QVariant unmarked = item->data(UnmarkedIconRole);
+        if (!mark.isEmpty()) {
+            const QIcon base = unmarked.isValid() ? unmarked.value<QIcon>() : item->icon();
+            item->setData(base, UnmarkedIconRole);
+            item->setIcon(markedIcon(base));
+            item->setToolTip(mark);
+        } else if (unmarked.isValid()) {
+            item->setIcon(unmarked.value<QIcon>());
+            item->setData(QVariant(), UnmarkedIconRole);
+            item->setToolTip(QString());
+        }
         for (int row = 0; row < item->rowCount(); ++row)
             pending << item->child(row);
     }

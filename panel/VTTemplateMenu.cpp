@@ -1,5 +1,6 @@
 #include "VTTemplateMenu.h"
 
+#include "VTCatalogueLocation.h"
 #include "VTTemplateChoiceModel.h"
 #include "VTTemplateChooser.h"
 #include "VTTemplateStore.h"
@@ -173,8 +174,20 @@ bool VTTemplateMenu::sharesName(int entry) const
 void VTTemplateMenu::showOrigins()
 {
     const QStringList texts = m_store->entryTexts();
-    for (int entry = 0; entry < m_entries.size(); ++entry)
+    for (int entry = 0; entry < m_entries.size(); ++entry) {
         m_entries.at(entry)->setText(texts.value(entry));
+        // The whole origin, where the text names it in brief; an entry
+        // marked as away keeps its note.
+        if (!m_entries.at(entry)->font().italic())
+            m_entries.at(entry)->setToolTip(originOf(entry));
+    }
+    m_templateMenu->setToolTipsVisible(true);
+}
+
+QString VTTemplateMenu::originOf(int entry) const
+{
+    const VTCatalogueLocation* location = m_store->locationOf(m_store->pathOf(m_store->entries().value(entry)));
+    return location ? location->label() : QString();
 }
 
 void VTTemplateMenu::markEntries()
@@ -209,7 +222,7 @@ void VTTemplateMenu::markEntry(int entry, const QString& note)
         action->setFont(font);
         m_marked += away ? 1 : -1;
         if (!away)
-            action->setToolTip(QString());
+            action->setToolTip(originOf(entry));
     }
     if (away && action->toolTip() != note)
         action->setToolTip(note);

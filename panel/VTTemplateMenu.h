@@ -66,6 +66,9 @@ private:
     QAction* newEntry(const QString& name);
     void joinGroup(QAction* entry);
     bool sharesName(int entry) const;
+    // The whole label of the location that lists the entry (a folder's
+    // path, a connection and schema); empty for a file no location holds.
+    QString originOf(int entry) const;
     void markEntry(int entry);
     void markEntry(int entry, const QString& note);
     int entryCapacity(bool withFind) const;

@@ -84,17 +84,31 @@ QList<VTCatalogueSource> VTCatalogueSettings::catalogues() const
 void VTCatalogueSettings::edit(QWidget* parent, QObject* panel)
 {
     VTCatalogueSettings dialog(parent);
-    if (dialog.exec() != QDialog::Accepted || !panel)
-        return;
+    if (dialog.exec() == QDialog::Accepted)
+        reloadPanel(panel);
+}
+
+VTCatalogueSettings* VTCatalogueSettings::embedded(QWidget* parent)
+{
+    auto* page = new VTCatalogueSettings(parent);
+    page->setWindowFlags(Qt::Widget);
+    page->ui->buttonBox->hide();
+    return page;
+}
+
+void VTCatalogueSettings::save() { VTQgisCatalogues::write(catalogues()); }
+
+void VTCatalogueSettings::reloadPanel(QObject* panel)
+{
     // Called by name: the panel's slot came later than this dialog, and a
     // panel library without it still loads.
-    if (panel->metaObject()->indexOfMethod("reloadCatalogues()") >= 0)
+    if (panel && panel->metaObject()->indexOfMethod("reloadCatalogues()") >= 0)
         QMetaObject::invokeMethod(panel, "reloadCatalogues");
 }
 
 void VTCatalogueSettings::accept()
 {
-    VTQgisCatalogues::write(catalogues());
+    save();
     QDialog::accept();
 }
 

@@ -17,7 +17,8 @@ class VTCatalogueSettingsBase;
 /// in their order (folders and PostgreSQL catalogues of the user's saved
 /// connections) and the one that receives new templates. It starts from
 /// what QGIS's settings give now, an administrator's preset included; OK
-/// saves the list as the user's own.
+/// saves the list as the user's own. The same widget is the plug-in's page
+/// in Settings ▸ Options (embedded()), where the Options dialog's OK saves.
 class VTCatalogueSettings : public QDialog
 {
     Q_OBJECT
@@ -31,6 +32,15 @@ public:
 
     /// Runs the dialog modally; after OK the panel rebuilds its catalogue.
     static void edit(QWidget* parent, QObject* panel);
+
+    /// The dialog as a page of another dialog: a plain child widget of
+    /// `parent`, without buttons of its own.
+    static VTCatalogueSettings* embedded(QWidget* parent);
+
+    /// Saves the list as the user's own.
+    void save();
+    /// Has the panel take its catalogues anew after a save.
+    static void reloadPanel(QObject* panel);
 
 public slots:
     void accept() override;

@@ -94,16 +94,16 @@ void VTPluginMessages::showFailure(VTControlSymbolicMapping::Failure failure, co
     QString text;
     switch (failure) {
     case VTControlSymbolicMapping::Failure::TemplateNotSaved:
-        text = QStringLiteral("Template \"%1\" not saved to %2: %3");
+        text = QCoreApplication::translate("VTPluginMessages", "Template \"%1\" not saved to %2: %3");
         break;
     case VTControlSymbolicMapping::Failure::NewTemplateNotSaved:
-        text = QStringLiteral("New template \"%1\" not saved to %2: %3");
+        text = QCoreApplication::translate("VTPluginMessages", "New template \"%1\" not saved to %2: %3");
         break;
     case VTControlSymbolicMapping::Failure::TemplateNotExported:
-        text = QStringLiteral("Template \"%1\" not exported to %2: %3");
+        text = QCoreApplication::translate("VTPluginMessages", "Template \"%1\" not exported to %2: %3");
         break;
     case VTControlSymbolicMapping::Failure::TemplateNotOpened:
-        text = QStringLiteral("Template \"%1\" does not open from %2: %3");
+        text = QCoreApplication::translate("VTPluginMessages", "Template \"%1\" does not open from %2: %3");
         break;
     case VTControlSymbolicMapping::Failure::ClassNotActivated:
         // The template's file is no news to the user who just picked the class.

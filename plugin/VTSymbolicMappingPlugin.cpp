@@ -1,8 +1,10 @@
 #include "VTSymbolicMappingPlugin.h"
 
+#include "VTCatalogueOptions.h"
 #include "VTCatalogueSettings.h"
 #include "VTControlSymbolicMapping.h"
 #include "VTPluginMessages.h"
+#include "VTPluginPreset.h"
 #include "VTPluginSamples.h"
 #include "VTQgisHost.h"
 #include "VTQgisStyleFolder.h"
@@ -20,16 +22,49 @@
 #include <QDir>
 #include <QIcon>
 #include <QLocale>
+#include <QTranslator>
 
 namespace {
 const char* const kMenu = QT_TRANSLATE_NOOP("VTSymbolicMappingPlugin", "&Symbolic mapping");
+const char* const kName = QT_TRANSLATE_NOOP("VTSymbolicMappingPlugin", "Symbolic mapping");
+const char* const kDescription = QT_TRANSLATE_NOOP(
+    "VTSymbolicMappingPlugin", "Capture features by class from a template of feature classes and their symbols");
+
+// The language of QGIS's user interface (QGIS's locale setting is for
+// numbers and dates).
+QLocale interfaceLocale()
+{
+    const QString language = QgsApplication::instance() ? QgsApplication::instance()->translation() : QString();
+    return language.isEmpty() ? QLocale() : QLocale(language);
+}
+
+// The Plugin Manager asks for the plug-in's name and description before any
+// plug-in object exists, and may unload the library again: the text is taken
+// from the panel library's translation without installing it.
+QString inInterfaceLanguage(const char* source)
+{
+    for (const QString& language : interfaceLocale().uiLanguages()) {
+        const QLocale candidate(language);
+        if (candidate.language() == QLocale::English || candidate.language() == QLocale::C)
+            break;
+        QTranslator translator;
+        if (translator.load(QStringLiteral("vtcontrolsymbolicmapping_") + candidate.name(), QStringLiteral(":/i18n"))) {
+            const QString text = translator.translate("VTSymbolicMappingPlugin", source);
+            return text.isEmpty() ? QString::fromUtf8(source) : text;
+        }
+    }
+    return QString::fromUtf8(source);
+}
+
 } // namespace
 
-const QString VTSymbolicMappingPlugin::sName = QStringLiteral("Symbolic mapping");
-const QString VTSymbolicMappingPlugin::sDescription =
-    QStringLiteral("Capture features by class from a template of feature classes and their symbols");
+// The plug-in's name is also the message log's tab, which stays the same
+// in every language.
+const QString VTSymbolicMappingPlugin::sName = QString::fromUtf8(kName);
+const QString VTSymbolicMappingPlugin::sDescription = QString::fromUtf8(kDescription);
 const QString VTSymbolicMappingPlugin::sCategory = QStringLiteral("Vector");
-const QString VTSymbolicMappingPlugin::sVersion = QStringLiteral("Version " VT_PLUGIN_VERSION);
+// The Plugin Manager shows it as "Installed version".
+const QString VTSymbolicMappingPlugin::sVersion = QStringLiteral(VT_PLUGIN_VERSION);
 const QString VTSymbolicMappingPlugin::sIcon = QStringLiteral(":/vtsymbolicmapping/symbolicmapping.svg");
 
 VTSymbolicMappingPlugin::VTSymbolicMappingPlugin(QgisInterface* iface)
@@ -45,10 +80,13 @@ VTSymbolicMappingPlugin::~VTSymbolicMappingPlugin() { tearDown(); }
 
 void VTSymbolicMappingPlugin::initGui()
 {
+    // The panel library's translation serves the plug-in's own texts too.
+    VTControlSymbolicMapping::installTranslator(interfaceLocale());
     const QString samples = VTPluginSamples::installedFolder();
-    const QStringList seeded =
-        VTPluginSamples::seedFolder(VTQgisHost::templateFolder(), samples + QStringLiteral("/template"))
-        + VTPluginSamples::seedFolder(VTQgisHost::styleFolder(), samples + QStringLiteral("/styles"));
+    QStringList seeded;
+    if (VTPluginPreset::copySamples())
+        seeded = VTPluginSamples::seedFolder(VTQgisHost::templateFolder(), samples + QStringLiteral("/template"))
+                 + VTPluginSamples::seedFolder(VTQgisHost::styleFolder(), samples + QStringLiteral("/styles"));
     for (const QString& file : seeded)
         QgsMessageLog::logMessage(tr("Copied the sample %1").arg(QDir::toNativeSeparators(file)), sName,
                                   Qgis::MessageLevel::Info);
@@ -64,14 +102,12 @@ void VTSymbolicMappingPlugin::initGui()
     createPanel();
     createMenuEntry();
     createSettingsEntry();
+    m_optionsFactory = std::make_unique<VTCatalogueOptionsFactory>(tr("Symbolic mapping"), QIcon(sIcon), m_panel);
+    m_iface->registerOptionsWidgetFactory(m_optionsFactory.get());
 }
 
 void VTSymbolicMappingPlugin::createPanel()
 {
-    // The panel speaks the language of QGIS's user interface where the
-    // library has it (QGIS's locale setting is for numbers and dates).
-    const QString language = QgsApplication::instance() ? QgsApplication::instance()->translation() : QString();
-    VTControlSymbolicMapping::installTranslator(language.isEmpty() ? QLocale() : QLocale(language));
     m_panel = new VTControlSymbolicMapping(m_host->mapInfoProvider(), m_iface->mainWindow());
     // QGIS keeps the dock's place between sessions under its object name.
     m_panel->setObjectName(QStringLiteral("VTSymbolicMappingPanel"));
@@ -80,6 +116,13 @@ void VTSymbolicMappingPlugin::createPanel()
     // the open palette at once.
     connect(m_host->styleLibraries(), &VTQgisStyleFolder::librariesChanged, m_panel,
             &VTControlSymbolicMapping::reloadPalette);
+    // Before the dock shows: the panel reads the template it opens when
+    // first shown.
+    const QString preset = VTPluginPreset::defaultTemplate();
+    if (!preset.isEmpty() && !VTPluginPreset::checkTemplate(m_panel, preset))
+        QgsMessageLog::logMessage(tr("The default template \"%1\" is in no catalogue; the panel opens the first one")
+                                      .arg(preset),
+                                  sName, Qgis::MessageLevel::Warning);
     m_iface->addDockWidget(Qt::RightDockWidgetArea, m_panel);
 }
 
@@ -108,6 +151,13 @@ void VTSymbolicMappingPlugin::createSettingsEntry()
     connect(m_settingsAction, &QAction::triggered, this,
             [this] { VTCatalogueSettings::edit(m_iface->mainWindow(), m_panel); });
     m_iface->addPluginToMenu(tr(kMenu), m_settingsAction);
+
+    // Before anyone captures: every class of the open template against the
+    // project's layers.
+    m_checkAction = new QAction(tr("Check Template Against the Project…"), this);
+    m_checkAction->setObjectName(QStringLiteral("mActionVTSymbolicMappingCheck"));
+    connect(m_checkAction, &QAction::triggered, m_panel, &VTControlSymbolicMapping::checkTemplate);
+    m_iface->addPluginToMenu(tr(kMenu), m_checkAction);
 }
 
 void VTSymbolicMappingPlugin::unload()
@@ -125,6 +175,10 @@ void VTSymbolicMappingPlugin::tearDown()
 {
     if (!m_host)
         return;
+    if (m_optionsFactory) {
+        m_iface->unregisterOptionsWidgetFactory(m_optionsFactory.get());
+        m_optionsFactory.reset();
+    }
     if (m_action) {
         m_iface->removePluginMenu(tr(kMenu), m_action);
         delete m_action;
@@ -132,6 +186,10 @@ void VTSymbolicMappingPlugin::tearDown()
     if (m_settingsAction) {
         m_iface->removePluginMenu(tr(kMenu), m_settingsAction);
         delete m_settingsAction;
+    }
+    if (m_checkAction) {
+        m_iface->removePluginMenu(tr(kMenu), m_checkAction);
+        delete m_checkAction;
     }
     if (m_panel) {
         m_iface->removeDockWidget(m_panel);
@@ -149,9 +207,19 @@ void VTSymbolicMappingPlugin::tearDown()
 
 QGISEXTERN QgisPlugin* classFactory(QgisInterface* iface) { return new VTSymbolicMappingPlugin(iface); }
 
-QGISEXTERN const QString* name() { return &VTSymbolicMappingPlugin::sName; }
+QGISEXTERN const QString* name()
+{
+    static QString text;
+    text = inInterfaceLanguage(kName);
+    return &text;
+}
 
-QGISEXTERN const QString* description() { return &VTSymbolicMappingPlugin::sDescription; }
+QGISEXTERN const QString* description()
+{
+    static QString text;
+    text = inInterfaceLanguage(kDescription);
+    return &text;
+}
 
 QGISEXTERN const QString* category() { return &VTSymbolicMappingPlugin::sCategory; }
 

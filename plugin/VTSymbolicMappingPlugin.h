@@ -9,6 +9,7 @@
 
 class QAction;
 class QgisInterface;
+class VTCatalogueOptionsFactory;
 class VTControlSymbolicMapping;
 class VTPluginMessages;
 class VTQgisHost;
@@ -47,7 +48,9 @@ private:
     QgisInterface* m_iface = nullptr;
     std::unique_ptr<VTPluginMessages> m_messages;
     std::unique_ptr<VTQgisHost> m_host;
+    std::unique_ptr<VTCatalogueOptionsFactory> m_optionsFactory;
     QPointer<VTControlSymbolicMapping> m_panel;
     QPointer<QAction> m_action;
     QPointer<QAction> m_settingsAction;
+    QPointer<QAction> m_checkAction;
 };

@@ -12,7 +12,8 @@ packages=(cmake make g++ clang pkg-config qtbase5-dev qtbase5-dev-tools libqt5sv
           qt5keychain-dev  # QGIS's qgsauthmanager.h includes it, yet libqgis-dev does not pull it in
           xvfb gdal-bin  # QGIS's tour runs under xvfb-run; ogrinfo reads back its GeoPackage
           postgresql-15 postgresql-15-postgis-3  # tools/pgcluster.sh: the tests' own throwaway clusters
-          libqt5sql5-psql)  # catalogues kept in PostgreSQL
+          libqt5sql5-psql  # catalogues kept in PostgreSQL
+          dpkg-dev lintian)  # tools/package.sh: cpack's dpkg-shlibdeps, and the package's check
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -312,7 +312,12 @@ class Tour:
         QMetaObject.invokeMethod(self.panel(), "reloadCatalogues")
         after = self.template_entries()
         self.check("a team folder's template joins the menu", len(after) == len(before) + 1, after)
-        self.check("colliding names show where each comes from", any(team in entry for entry in after), after)
+        # Briefly in the entry, the whole path in its tool tip.
+        menu = self.panel().findChild(QToolButton, "toolButton").menu()
+        origins = [(a.text(), a.toolTip()) for a in menu.actions() if a.isCheckable() and "team-folder" in a.text()]
+        self.check("colliding names show where each comes from",
+                   len(origins) == 1 and origins[0][0].endswith("\u2014 team-folder") and origins[0][1] == team
+                   and menu.toolTipsVisible(), (after, origins))
         entries = self.menu_actions(SETTINGS_ACTION)
         if self.check("Plugins menu has Settings…", len(entries) == 1, len(entries)):
             seen = {}

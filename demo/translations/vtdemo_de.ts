@@ -21,6 +21,14 @@
 <context>
     <name>DemoWindow</name>
     <message>
+        <source>&amp;Template</source>
+        <translation>&amp;Vorlage</translation>
+    </message>
+    <message>
+        <source>&amp;Check against the map</source>
+        <translation>&amp;Gegen die Karte prüfen</translation>
+    </message>
+    <message>
         <source>Symbolic mapping demo</source>
         <translation>Demo: Erfassen mit Symbolen</translation>
     </message>

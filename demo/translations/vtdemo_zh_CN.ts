@@ -19,6 +19,14 @@
 <context>
     <name>DemoWindow</name>
     <message>
+        <source>&amp;Template</source>
+        <translation>模板(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Check against the map</source>
+        <translation>对照地图检查(&amp;C)</translation>
+    </message>
+    <message>
         <source>Symbolic mapping demo</source>
         <translation>符号化采集演示</translation>
     </message>

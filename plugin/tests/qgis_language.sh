@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# QGIS started in another language shows the panel in it: every text of the
-# dock differs from the English one. Usage: qgis_language.sh PLUGIN_DIR WORK LANG
+# QGIS started in another language shows the panel and the plug-in's menu
+# entries in it: every text of the dock and of the entries differs from the
+# English one. Usage: qgis_language.sh PLUGIN_DIR WORK LANG
 set -euo pipefail
 plugins=$1 work=$2 lang=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,7 +16,9 @@ timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" \
 cat "$VT_PROBE_OUT"
 grep -qx "language=$lang" "$VT_PROBE_OUT"
 grep -q "^title=" "$VT_PROBE_OUT" || { echo "no panel in QGIS"; exit 1; }
-for english in "title=Symbolic mapping" "button=Template" "placeholder=Please enter keywords"; do
+grep -q "^menu=" "$VT_PROBE_OUT" || { echo "no menu entry in QGIS"; exit 1; }
+for english in "title=Symbolic mapping" "button=Template" "placeholder=Please enter keywords" \
+               "menu=Symbolic Mapping Panel" "settings=Settings…" "pluginmenu=&Symbolic mapping"; do
     if grep -qx "$english" "$VT_PROBE_OUT"; then
         echo "left in English: $english"
         exit 1

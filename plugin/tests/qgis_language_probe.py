@@ -1,10 +1,11 @@
-# Run by QGIS (qgis --code): writes the panel's visible texts and QGIS's
-# interface language to the file named by VT_PROBE_OUT, then quits.
+# Run by QGIS (qgis --code): writes the panel's visible texts, the plug-in's
+# menu entries and QGIS's interface language to the file named by
+# VT_PROBE_OUT, then quits.
 import os
 
 from qgis.core import QgsApplication
 from qgis.PyQt.QtCore import QTimer
-from qgis.PyQt.QtWidgets import QDockWidget, QLineEdit, QPushButton, QToolButton
+from qgis.PyQt.QtWidgets import QAction, QDockWidget, QLineEdit, QPushButton, QToolButton
 from qgis.utils import iface
 
 
@@ -19,6 +20,14 @@ def probe():
         for edit in dock.findChildren(QLineEdit):
             if edit.placeholderText():
                 lines.append("placeholder=" + edit.placeholderText())
+    window = iface.mainWindow()
+    for name, key in (("mActionVTSymbolicMappingPanel", "menu"), ("mActionVTSymbolicMappingSettings", "settings")):
+        action = window.findChild(QAction, name)
+        if action is not None:
+            lines.append(key + "=" + action.text())
+            for item in iface.pluginMenu().actions():
+                if item.menu() is not None and action in item.menu().actions():
+                    lines.append("pluginmenu=" + item.menu().title())
     with open(os.environ["VT_PROBE_OUT"], "w", encoding="utf-8") as out:
         out.write("\n".join(lines) + "\n")
     QgsApplication.exit(0)

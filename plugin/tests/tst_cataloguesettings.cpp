@@ -1,15 +1,21 @@
 // Plugins ▸ Symbolic mapping ▸ Settings… driven as a user: it starts from the
 // administrator's preset, and OK writes the edited list into the user's QGIS
-// settings while Cancel writes nothing.
+// settings while Cancel writes nothing. The same widget as the page of
+// Settings ▸ Options, the presets beside the catalogues, and the plug-in's
+// texts in the interface's language.
 
 #include "QgisSandbox.h"
 
 #include "VTApplication.h"
+#include "VTCatalogueOptions.h"
 #include "VTCatalogueSettings.h"
+#include "VTControlSymbolicMapping.h"
+#include "VTPluginPreset.h"
 #include "VTQgisCatalogues.h"
 #include "VTQgisHost.h"
 
 #include <qgsabstractproviderconnection.h>
+#include <qgsapplication.h>
 #include <qgsprovidermetadata.h>
 #include <qgsproviderregistry.h>
 #include <qgssettings.h>
@@ -18,6 +24,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -169,6 +177,94 @@ private slots:
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("pushButton_remove")), Qt::LeftButton);
         QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("comboBox_newTemplates"))->currentIndex(), 0);
         QCOMPARE(described(dialog.catalogues()), QStringList{Preset.first()});
+    }
+
+    void theOptionsPageIsTheSameWidgetAndSavesOnApply()
+    {
+        VTCatalogueOptionsFactory factory(QStringLiteral("Symbolic mapping"), QIcon(), nullptr);
+        const std::unique_ptr<QgsOptionsPageWidget> page(factory.createWidget());
+        page->show();
+        auto* list = page->findChild<QListWidget*>(QStringLiteral("listWidget_catalogues"));
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(rows(list), (QStringList{"/srv/gis/symbolic-mapping",
+                                          "Team database (PostgreSQL, schema symbolic_mapping)"}));
+        // The Options dialog's own buttons serve the page.
+        QVERIFY(!page->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->isVisible());
+        list->setCurrentRow(0);
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("pushButton_remove")), Qt::LeftButton);
+        QCOMPARE(described(VTApplication::symbolicMappingCatalogues()), Preset);
+        page->apply();
+        QCOMPARE(described(VTApplication::symbolicMappingCatalogues()), QStringList{Preset.last()});
+    }
+
+    // Without a word of their own, profiles receive no sample once catalogues
+    // are configured; the key says otherwise either way.
+    void samplesAreCopiedOnlyWithoutCatalogues_data()
+    {
+        QTest::addColumn<QString>("copySamples");
+        QTest::addColumn<bool>("ownEmptyList");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("preset catalogues") << QString() << false << false;
+        QTest::newRow("no catalogue") << QString() << true << true;
+        QTest::newRow("preset catalogues, copies asked for") << "true" << false << true;
+        QTest::newRow("no catalogue, no copies") << "false" << true << false;
+    }
+
+    void samplesAreCopiedOnlyWithoutCatalogues()
+    {
+        QFETCH(QString, copySamples);
+        QFETCH(bool, ownEmptyList);
+        QFETCH(bool, copied);
+        if (ownEmptyList)
+            VTQgisCatalogues::write({});
+        if (!copySamples.isEmpty())
+            QgsSettings().setValue(QStringLiteral("symbolicmapping/copySamples"), copySamples);
+        QCOMPARE(VTPluginPreset::copySamples(), copied);
+    }
+
+    void speaksTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("German") << "de" << QString::fromUtf8("Erfassen mit Symbolen");
+        QTest::newRow("Chinese") << "zh_CN" << QString::fromUtf8("符号化采集");
+        QTest::newRow("English") << "en_US" << QString("Symbolic mapping");
+    }
+
+    // The Plugin Manager asks the library for its name and description
+    // before any plug-in object exists; the Settings dialog is built after
+    // the plug-in installed the translation.
+    void speaksTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QgsApplication::setTranslation(language);
+        QLibrary plugin(QStringLiteral(VT_PLUGIN_FILE));
+        QVERIFY2(plugin.load(), qPrintable(plugin.errorString()));
+        using Text = const QString* (*)();
+        const auto pluginName = reinterpret_cast<Text>(plugin.resolve("name"));
+        const auto description = reinterpret_cast<Text>(plugin.resolve("description"));
+        QVERIFY(pluginName && description);
+        QCOMPARE(*pluginName(), name);
+        const bool english = language.startsWith(QLatin1String("en"));
+        QCOMPARE(*description() == QLatin1String("Capture features by class from a template of feature classes "
+                                                 "and their symbols"),
+                 english);
+
+        VTControlSymbolicMapping::installTranslator(QLocale(language));
+        VTCatalogueSettings dialog;
+        const QStringList englishTexts{"Symbolic mapping settings", "Your own template folder:", "Add folder…",
+                                       "Remove", "Up", "Down"};
+        const QStringList texts{dialog.windowTitle(),
+                                dialog.findChild<QLabel*>(QStringLiteral("label_ownFolder"))->text(),
+                                dialog.findChild<QPushButton*>(QStringLiteral("pushButton_addFolder"))->text(),
+                                dialog.findChild<QPushButton*>(QStringLiteral("pushButton_remove"))->text(),
+                                dialog.findChild<QPushButton*>(QStringLiteral("pushButton_up"))->text(),
+                                dialog.findChild<QPushButton*>(QStringLiteral("pushButton_down"))->text()};
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(texts.at(i) == englishTexts.at(i), english);
+        VTControlSymbolicMapping::installTranslator(QLocale(QLocale::English));
+        QgsApplication::setTranslation(QString());
     }
 };
 

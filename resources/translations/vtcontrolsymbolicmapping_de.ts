@@ -43,6 +43,76 @@
     </message>
 </context>
 <context>
+    <name>VTCatalogueSettings</name>
+    <message>
+        <source>%1 (PostgreSQL, schema %2)</source>
+        <translation>%1 (PostgreSQL, Schema %2)</translation>
+    </message>
+    <message>
+        <source>QGIS has no saved PostgreSQL connection yet: add one in the Browser panel or the Data Source Manager</source>
+        <translation>QGIS hat noch keine gespeicherte PostgreSQL-Verbindung: Legen Sie eine im Browser-Bedienfeld oder in der Datenquellenverwaltung an</translation>
+    </message>
+    <message>
+        <source>Add a folder of templates</source>
+        <translation>Einen Vorlagenordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Your own template folder</source>
+        <translation>Ihr eigener Vorlagenordner</translation>
+    </message>
+</context>
+<context>
+    <name>VTCatalogueSettingsBase</name>
+    <message>
+        <source>Symbolic mapping settings</source>
+        <translation>Einstellungen für Erfassen mit Symbolen</translation>
+    </message>
+    <message>
+        <source>Your own template folder:</source>
+        <translation>Ihr eigener Vorlagenordner:</translation>
+    </message>
+    <message>
+        <source>Further template catalogues, in their order:</source>
+        <translation>Weitere Vorlagenkataloge, in ihrer Reihenfolge:</translation>
+    </message>
+    <message>
+        <source>Add folder…</source>
+        <translation>Ordner hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>PostgreSQL catalogue</source>
+        <translation>PostgreSQL-Katalog</translation>
+    </message>
+    <message>
+        <source>Saved connection:</source>
+        <translation>Gespeicherte Verbindung:</translation>
+    </message>
+    <message>
+        <source>Schema:</source>
+        <translation>Schema:</translation>
+    </message>
+    <message>
+        <source>Add PostgreSQL catalogue</source>
+        <translation>PostgreSQL-Katalog hinzufügen</translation>
+    </message>
+    <message>
+        <source>New templates go to:</source>
+        <translation>Neue Vorlagen kommen in:</translation>
+    </message>
+</context>
+<context>
     <name>VTControlSymbolicMapping</name>
     <message>
         <source>Search</source>
@@ -281,6 +351,25 @@
     </message>
 </context>
 <context>
+    <name>VTPluginMessages</name>
+    <message>
+        <source>Template &quot;%1&quot; not saved to %2: %3</source>
+        <translation>Vorlage „%1“ nicht in %2 gespeichert: %3</translation>
+    </message>
+    <message>
+        <source>New template &quot;%1&quot; not saved to %2: %3</source>
+        <translation>Neue Vorlage „%1“ nicht in %2 gespeichert: %3</translation>
+    </message>
+    <message>
+        <source>Template &quot;%1&quot; not exported to %2: %3</source>
+        <translation>Vorlage „%1“ nicht nach %2 exportiert: %3</translation>
+    </message>
+    <message>
+        <source>Template &quot;%1&quot; does not open from %2: %3</source>
+        <translation>Vorlage „%1“ lässt sich nicht aus %2 öffnen: %3</translation>
+    </message>
+</context>
+<context>
     <name>VTSymbolicManager</name>
     <message>
         <source>Cannot be empty</source>
@@ -504,6 +593,45 @@
     <message>
         <source>Check every class against the layers of the map, as a double-click would find them</source>
         <translation>Jede Klasse gegen die Layer der Karte prüfen, wie ein Doppelklick sie fände</translation>
+    </message>
+</context>
+<context>
+    <name>VTSymbolicMappingPlugin</name>
+    <message>
+        <source>&amp;Symbolic mapping</source>
+        <translation>&amp;Erfassen mit Symbolen</translation>
+    </message>
+    <message>
+        <source>Symbolic mapping</source>
+        <translation>Erfassen mit Symbolen</translation>
+    </message>
+    <message>
+        <source>Capture features by class from a template of feature classes and their symbols</source>
+        <translation>Objekte nach Klassen erfassen, aus einer Vorlage von Objektklassen und ihren Symbolen</translation>
+    </message>
+    <message>
+        <source>Copied the sample %1</source>
+        <translation>Beispiel %1 kopiert</translation>
+    </message>
+    <message>
+        <source>Style libraries loaded from %1: %2</source>
+        <translation>Stilbibliotheken aus %1 geladen: %2</translation>
+    </message>
+    <message>
+        <source>The default template &quot;%1&quot; is in no catalogue; the panel opens the first one</source>
+        <translation>Die Standardvorlage „%1“ ist in keinem Katalog; das Bedienfeld öffnet die erste</translation>
+    </message>
+    <message>
+        <source>Symbolic Mapping Panel</source>
+        <translation>Bedienfeld Erfassen mit Symbolen</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Einstellungen…</translation>
+    </message>
+    <message>
+        <source>Check Template Against the Project…</source>
+        <translation>Vorlage gegen das Projekt prüfen…</translation>
     </message>
 </context>
 <context>

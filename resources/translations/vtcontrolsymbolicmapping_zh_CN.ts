@@ -43,6 +43,76 @@
     </message>
 </context>
 <context>
+    <name>VTCatalogueSettings</name>
+    <message>
+        <source>%1 (PostgreSQL, schema %2)</source>
+        <translation>%1（PostgreSQL，模式 %2）</translation>
+    </message>
+    <message>
+        <source>QGIS has no saved PostgreSQL connection yet: add one in the Browser panel or the Data Source Manager</source>
+        <translation>QGIS 尚无已保存的 PostgreSQL 连接：请在浏览器面板或数据源管理器中添加</translation>
+    </message>
+    <message>
+        <source>Add a folder of templates</source>
+        <translation>添加模板文件夹</translation>
+    </message>
+    <message>
+        <source>Your own template folder</source>
+        <translation>您自己的模板文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>VTCatalogueSettingsBase</name>
+    <message>
+        <source>Symbolic mapping settings</source>
+        <translation>符号化采集设置</translation>
+    </message>
+    <message>
+        <source>Your own template folder:</source>
+        <translation>您自己的模板文件夹：</translation>
+    </message>
+    <message>
+        <source>Further template catalogues, in their order:</source>
+        <translation>其他模板目录（按顺序）：</translation>
+    </message>
+    <message>
+        <source>Add folder…</source>
+        <translation>添加文件夹…</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>下移</translation>
+    </message>
+    <message>
+        <source>PostgreSQL catalogue</source>
+        <translation>PostgreSQL 目录</translation>
+    </message>
+    <message>
+        <source>Saved connection:</source>
+        <translation>已保存的连接：</translation>
+    </message>
+    <message>
+        <source>Schema:</source>
+        <translation>模式：</translation>
+    </message>
+    <message>
+        <source>Add PostgreSQL catalogue</source>
+        <translation>添加 PostgreSQL 目录</translation>
+    </message>
+    <message>
+        <source>New templates go to:</source>
+        <translation>新模板保存到：</translation>
+    </message>
+</context>
+<context>
     <name>VTControlSymbolicMapping</name>
     <message>
         <source>Search</source>
@@ -280,6 +350,25 @@
     </message>
 </context>
 <context>
+    <name>VTPluginMessages</name>
+    <message>
+        <source>Template &quot;%1&quot; not saved to %2: %3</source>
+        <translation>模板“%1”未保存到 %2：%3</translation>
+    </message>
+    <message>
+        <source>New template &quot;%1&quot; not saved to %2: %3</source>
+        <translation>新模板“%1”未保存到 %2：%3</translation>
+    </message>
+    <message>
+        <source>Template &quot;%1&quot; not exported to %2: %3</source>
+        <translation>模板“%1”未导出到 %2：%3</translation>
+    </message>
+    <message>
+        <source>Template &quot;%1&quot; does not open from %2: %3</source>
+        <translation>模板“%1”无法从 %2 打开：%3</translation>
+    </message>
+</context>
+<context>
     <name>VTSymbolicManager</name>
     <message>
         <source>Cannot be empty</source>
@@ -503,6 +592,45 @@
     <message>
         <source>Check every class against the layers of the map, as a double-click would find them</source>
         <translation>按双击时的查找方式，对照地图图层检查每个要素类</translation>
+    </message>
+</context>
+<context>
+    <name>VTSymbolicMappingPlugin</name>
+    <message>
+        <source>&amp;Symbolic mapping</source>
+        <translation>符号化采集(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Symbolic mapping</source>
+        <translation>符号化采集</translation>
+    </message>
+    <message>
+        <source>Capture features by class from a template of feature classes and their symbols</source>
+        <translation>按要素类采集要素：要素类及其符号来自模板</translation>
+    </message>
+    <message>
+        <source>Copied the sample %1</source>
+        <translation>已复制示例 %1</translation>
+    </message>
+    <message>
+        <source>Style libraries loaded from %1: %2</source>
+        <translation>从 %1 加载的样式库：%2</translation>
+    </message>
+    <message>
+        <source>The default template &quot;%1&quot; is in no catalogue; the panel opens the first one</source>
+        <translation>默认模板“%1”不在任何目录中；面板打开第一个模板</translation>
+    </message>
+    <message>
+        <source>Symbolic Mapping Panel</source>
+        <translation>符号化采集面板</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>设置…</translation>
+    </message>
+    <message>
+        <source>Check Template Against the Project…</source>
+        <translation>对照项目检查模板…</translation>
     </message>
 </context>
 <context>

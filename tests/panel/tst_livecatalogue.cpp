@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -139,10 +140,17 @@ private slots:
         panel->show();
         QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const PanelAccess access(panel.get());
+        // The entries name each folder by its last part; the tool tip gives
+        // the whole path.
         const QString own = QDir::toNativeSeparators(TemplateFolder::path());
         const QString team = QDir::toNativeSeparators(shared.path());
-        QCOMPARE(entryTexts(access), (QStringList{QString::fromUtf8("Alpha \u2014 ") + own,
-                                                  QString::fromUtf8("Alpha1 \u2014 ") + team, "Beta"}));
+        QCOMPARE(entryTexts(access), (QStringList{QString::fromUtf8("Alpha \u2014 ") + QFileInfo(own).fileName(),
+                                                  QString::fromUtf8("Alpha1 \u2014 ") + QFileInfo(team).fileName(),
+                                                  "Beta"}));
+        QStringList tips;
+        for (const QAction* entry : access.templateGroup()->actions())
+            tips << entry->toolTip();
+        QCOMPARE(tips, (QStringList{own, team, own}));
         QCOMPARE(access.templateFiles().value("Alpha1"), shared.filePath("alpha.xml"));
         access.templateGroup()->actions().at(1)->trigger();
         QCOMPARE(topLevelTexts(access.model()), QStringList{"0100_1[street]"});

@@ -178,7 +178,7 @@ private slots:
 
     void slotsAreDeclaredInOrder()
     {
-        const QStringList expected = {"reloadCatalogues()", "onFind()", "resetFindPos()", "onTreeViewDoubleClicked(QModelIndex)",
+        const QStringList expected = {"reloadCatalogues()", "checkTemplate()", "onFind()", "resetFindPos()", "onTreeViewDoubleClicked(QModelIndex)",
                                       "onContextMenuRequested(QPoint)", "onTemplateTriggered(QAction*)",
                                       "onImportTemplate()", "onNewTemplate()", "onDeleteTemplate()",
                                       "onManagementTemplate()", "onVisibilityChanged(bool)",
@@ -193,8 +193,8 @@ private slots:
         for (int i = 0; i < expected.size(); ++i) {
             const QMetaMethod method = meta->method(meta->methodOffset() + 1 + i);
             QCOMPARE(QString::fromLatin1(method.methodSignature()), expected.at(i));
-            // Only the reload of the catalogues is the host's to call.
-            QCOMPARE(method.access(), i == 0 ? QMetaMethod::Public : QMetaMethod::Private);
+            // Only the reload of the catalogues and the check are the host's to call.
+            QCOMPARE(method.access(), i < 2 ? QMetaMethod::Public : QMetaMethod::Private);
             QCOMPARE(method.methodType(), QMetaMethod::Slot);
         }
         QVERIFY(m_panel->inherits("QDockWidget"));

@@ -266,9 +266,9 @@ private slots:
 
         // The menu names origins only where names collide, and stops when
         // they no longer do.
-        const QString own = access().store()->locations().first()->label();
+        const QString own = access().store()->locations().first()->shortLabel();
         QCOMPARE(entry("Roads 050")->text(), QString::fromUtf8("Roads 050 \u2014 ") + own);
-        QCOMPARE(entry("Roads 0501")->text(), QString::fromUtf8("Roads 0501 \u2014 ") + location->label());
+        QCOMPARE(entry("Roads 0501")->text(), QString::fromUtf8("Roads 0501 \u2014 ") + location->shortLabel());
         QCOMPARE(entry("Roads 051")->text(), QString("Roads 051"));
         QCOMPARE(entry("Rivers")->text(), QString("Rivers"));
         access().store()->removeLocation(location);
@@ -307,7 +307,7 @@ private slots:
             QVERIFY2(tip.contains(QLocale().toString(since, QLocale::ShortFormat)), qPrintable(tip));
         }
         QVERIFY(!entry("Near")->font().italic());
-        QCOMPARE(entry("Near")->toolTip(), QString("Near"));
+        QCOMPARE(entry("Near")->toolTip(), access().store()->locations().constFirst()->label());
         QVERIFY(menu()->toolTipsVisible());
         QVERIFY(!marked(0));
         QVERIFY(marked(1));
@@ -318,10 +318,11 @@ private slots:
         entry("Far 2")->trigger();
         QCOMPARE(topLevelTexts(access().model()), QStringList{"F2[fF2]"});
 
+        // Back, they name their whole origin again.
         location->comeBack();
         for (const QString& name : QStringList{"Far 1", "Far 2"}) {
             QVERIFY(!entry(name)->font().italic());
-            QCOMPARE(entry(name)->toolTip(), name);
+            QCOMPARE(entry(name)->toolTip(), location->label());
         }
         QVERIFY(!marked(1));
         QVERIFY(!marked(2));
