@@ -120,6 +120,7 @@ public:
         int match = GXFeatureLayer::DM_NONE;
         const GXRefPtr<GXFeatureLayer> layer = findTargetLayer(all, m_record, &match);
         if (!layer) {
+            m_noLayer = true;
             const QStringList misses = nearMisses(layers, m_record);
             add(VTCheckFinding::NoLayer,
                 VTTemplateCheck::tr("No %1 layer of the map reads the dataset \"%2\": a scratch layer would be made.")
@@ -141,6 +142,8 @@ public:
             add(VTCheckFinding::NotEditable, why.toQString());
         checkCoordinateSystem(*layer, mapSystem);
     }
+
+    bool noLayer() const { return m_noLayer; }
 
 private:
     void add(VTCheckFinding::Problem problem, const QString& reason)
@@ -192,7 +195,61 @@ private:
     const QString m_classText;
     QList<VTCheckFinding>& m_findings;
     QString m_layer;
+    bool m_noLayer = false;
 };
+
+// A column two classes type differently takes what both need: an integer
+// holds a short, text holds anything.
+int widerType(int a, int b)
+{
+    if (a == b)
+        return a;
+    if ((a == GXField::FT_SHORT && b == GXField::FT_INTEGER) || (a == GXField::FT_INTEGER && b == GXField::FT_SHORT))
+        return GXField::FT_INTEGER;
+    return GXField::FT_STRING;
+}
+
+void addColumn(VTNewTable& table, const QString& name, const QString& alias, int type)
+{
+    if (name.isEmpty())
+        return;
+    // Databases take names in another letter case for the same column.
+    for (VTNewTableField& field : table.fields) {
+        if (field.name.compare(name, Qt::CaseInsensitive) == 0) {
+            field.type = widerType(field.type, type);
+            if (field.alias.isEmpty())
+                field.alias = alias;
+            return;
+        }
+    }
+    table.fields << VTNewTableField{name, alias, type};
+}
+
+void addToNewTables(QList<VTNewTable>& tables, const VTSymbolicFeature& record, const QString& classText)
+{
+    auto table = std::find_if(tables.begin(), tables.end(), [&record](const VTNewTable& candidate) {
+        return candidate.name.compare(record.datasetName, Qt::CaseInsensitive) == 0;
+    });
+    if (table == tables.end()) {
+        tables << VTNewTable{record.datasetName, record.type, {}, {}, QString()};
+        table = tables.end() - 1;
+    }
+    table->classes << classText;
+    if (table->layerType != record.type && table->conflict.isEmpty())
+        table->conflict = VTTemplateCheck::tr("The classes of the dataset \"%1\" take %2 and %3 features: no "
+                                              "table is made for it until they agree.")
+                              .arg(table->name, layerTypeName(table->layerType), layerTypeName(record.type));
+    // The render field holds what the classes are drawn by; its own default
+    // value, if the class gives one, says its type.
+    int renderType = GXField::FT_STRING;
+    for (const VTSymbolicField& value : record.fields) {
+        if (value.fieldName.compare(record.renderField, Qt::CaseInsensitive) == 0)
+            renderType = value.fieldType;
+    }
+    addColumn(*table, record.renderField, QString(), renderType);
+    for (const VTSymbolicField& value : record.fields)
+        addColumn(*table, value.fieldName, value.fieldAliasName, value.fieldType);
+}
 
 bool isClass(const VTSymbolicFeature& record) { return !record.datasetName.isEmpty() || record.type != 0; }
 
@@ -236,7 +293,10 @@ VTTemplateCheck::Result VTTemplateCheck::run(const QStandardItemModel& model, co
         const VTSymbolicFeature record = featureOf(item);
         if (isClass(record)) {
             ++result.classes;
-            ClassCheck(record, item->text(), result.findings).run(layers, all, mapSystem.get());
+            ClassCheck check(record, item->text(), result.findings);
+            check.run(layers, all, mapSystem.get());
+            if (check.noLayer())
+                addToNewTables(result.newTables, record, item->text());
         }
         for (int row = item->rowCount() - 1; row >= 0; --row)
             pending << item->child(row);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VTApplication.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
@@ -58,6 +60,9 @@ public:
         QList<VTCheckFinding> findings;
         int classes = 0;
         int layers = 0;
+        /// One per dataset that no layer reads, in the tree's order, with
+        /// the columns of all its classes.
+        QList<VTNewTable> newTables;
     };
     /// Group nodes that name neither a dataset nor a layer type are not
     /// classes and are not checked.

@@ -15,6 +15,8 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 namespace {
 
 const QString ExportKey = QStringLiteral("history/lastCheckExportPath");
@@ -34,7 +36,7 @@ QString csvField(const QString& text)
 
 VTTemplateCheckDialog::VTTemplateCheckDialog(const VTTemplateCheck::Result& result, QWidget* parent)
     : QDialog(parent), ui(new Ui::VTTemplateCheckDialogBase), m_findings(new QStandardItemModel(0, 4, this)),
-      m_shown(new QSortFilterProxyModel(this))
+      m_shown(new QSortFilterProxyModel(this)), m_newTables(result.newTables)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
@@ -68,6 +70,10 @@ VTTemplateCheckDialog::VTTemplateCheckDialog(const VTTemplateCheck::Result& resu
     connect(ui->lineEdit_filter, &QLineEdit::textChanged, this, &VTTemplateCheckDialog::onFilterChanged);
     connect(ui->pushButton_copy, &QPushButton::clicked, this, &VTTemplateCheckDialog::onCopy);
     connect(ui->pushButton_save, &QPushButton::clicked, this, &VTTemplateCheckDialog::onSave);
+    const bool somethingToMake = std::any_of(m_newTables.cbegin(), m_newTables.cend(),
+                                             [](const VTNewTable& table) { return table.conflict.isEmpty(); });
+    ui->pushButton_makeTables->setVisible(somethingToMake && VTApplication::canMakeTables());
+    connect(ui->pushButton_makeTables, &QPushButton::clicked, this, &VTTemplateCheckDialog::onMakeTables);
     connect(ui->pushButton_close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -99,6 +105,8 @@ QString VTTemplateCheckDialog::shownAsCsv() const { return shownRows(QLatin1Char
 
 // Tab-separated, as spreadsheets take a paste.
 void VTTemplateCheckDialog::onCopy() { QApplication::clipboard()->setText(shownRows(QLatin1Char('\t'), false)); }
+
+void VTTemplateCheckDialog::onMakeTables() { VTApplication::makeTables(this, m_newTables); }
 
 void VTTemplateCheckDialog::onSave()
 {

@@ -29,6 +29,7 @@ private slots:
     void onFilterChanged(const QString& text);
     void onCopy();
     void onSave();
+    void onMakeTables();
 
 private:
     Q_DISABLE_COPY(VTTemplateCheckDialog)
@@ -38,4 +39,5 @@ private:
     Ui::VTTemplateCheckDialogBase* ui;
     QStandardItemModel* m_findings;
     QSortFilterProxyModel* m_shown;
+    QList<VTNewTable> m_newTables;
 };

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,6 +34,32 @@ struct VTCatalogueSource
     /// PostgreSQL: how many seconds an operation may wait for the server
     /// before it ends as unreachable.
     int deadlineSeconds = 10;
+};
+
+class QWidget;
+
+/// One column of a table to be made, in the host's field-type code
+/// (VTObjects::GXField::FieldType).
+struct VTNewTableField
+{
+    QString name;
+    QString alias;
+    int type = 4;
+};
+
+/// A table the map lacks, as the classes that capture into it need it.
+struct VTNewTable
+{
+    /// The dataset's name, which the table takes.
+    QString name;
+    /// The host's layer-type code (VTObjects::GXLayer::LayerType).
+    int layerType = 0;
+    QList<VTNewTableField> fields;
+    /// The classes that capture into it, "code[name]".
+    QStringList classes;
+    /// Why no table is made for the dataset (its classes disagree on the
+    /// geometry); empty when one can be made.
+    QString conflict;
 };
 
 /// Application-wide services of the host.
@@ -79,6 +106,13 @@ public:
     static VTObjects::GXRefPtr<VTObjects::GXStyleDB> styleLibraryFromLoader(const QString& name,
                                                                             StyleLibraryLoader loader,
                                                                             const QString& source);
+
+    /// Whether the host can make tables for datasets the map lacks.
+    static bool canMakeTables();
+    /// Offers the user to make the tables in a store of the host's and add
+    /// them to the map as layers; the host asks where, shows what it makes
+    /// and reports the outcome itself. Existing tables are never changed.
+    static void makeTables(QWidget* parent, const QList<VTNewTable>& tables);
 
     static QString themeFolder();
     static void setThemeFolder(const QString& folder);

@@ -3,6 +3,7 @@
 
 #include "VTApplication.h"
 #include "VTQgisHost.h"
+#include "VTQgisMakeTablesDialog.h"
 #include "VTQgisObjects.h"
 #include "VTSymbolUtils.h"
 #include "VtOperateFeatureTable.h"
@@ -86,6 +87,17 @@ GXRefPtr<GXStyleDB> VTApplication::styleLibraryFromLoader(const QString& name, S
                                                           const QString& source)
 {
     return GXQgisStyleDB::fromLoader(GXString(name), source.isEmpty() ? name : source, std::move(loader));
+}
+
+bool VTApplication::canMakeTables() { return true; }
+
+// Beside the check, so the user can read the findings while choosing.
+void VTApplication::makeTables(QWidget* parent, const QList<VTNewTable>& tables)
+{
+    auto* dialog = new VTQgisMakeTablesDialog(tables, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
 }
 
 QString VTApplication::themeFolder()

@@ -68,6 +68,11 @@ VTObjects::GXRefPtr<VTObjects::GXStyleDB> VTApplication::styleLibraryFromLoader(
     return {};
 }
 
+// It keeps its layers in memory and knows no database to make tables in.
+bool VTApplication::canMakeTables() { return false; }
+
+void VTApplication::makeTables(QWidget*, const QList<VTNewTable>&) {}
+
 QString VTApplication::themeFolder()
 {
     if (!g_themeFolder.isEmpty())
