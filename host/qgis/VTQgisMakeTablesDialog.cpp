@@ -116,6 +116,26 @@ void VTQgisMakeTablesDialog::updatePreview()
                                       [](const VTNewTable& table) { return table.conflict.isEmpty(); }));
 }
 
+void VTQgisMakeTablesDialog::showOutcome(const QString& error, const QStringList& names,
+                                         const QStringList& unopened)
+{
+    m_busy = false;
+    if (!error.isEmpty()) {
+        m_status->setText(tr("Nothing was made: %1").arg(error));
+        updatePreview();
+        emit tablesMade(false);
+        return;
+    }
+    // Made once, the tables are not offered again.
+    m_tables.clear();
+    QString text = tr("Made and added to the project: %1.").arg(names.join(QStringLiteral(", ")));
+    if (!unopened.isEmpty())
+        text += QLatin1Char(' ') + tr("Made, but QGIS could not open: %1.").arg(unopened.join(QStringLiteral(", ")));
+    m_status->setText(text);
+    updatePreview();
+    emit tablesMade(true);
+}
+
 void VTQgisMakeTablesDialog::onBrowse()
 {
     QString file = QFileDialog::getSaveFileName(this, tr("GeoPackage for the tables"), m_geoPackage->text(),
@@ -141,17 +161,13 @@ void VTQgisMakeTablesDialog::onMake()
     updatePreview();
     m_status->setText(tr("Making the tables..."));
     // The database may take its time; the dialog stays responsive meanwhile.
-    auto* watcher = new QFutureWatcher<VTQgisMadeTables>(this);
-    connect(watcher, &QFutureWatcher<VTQgisMadeTables>::finished, this, [this, watcher]() {
+    // The watcher outlives a dialog closed meanwhile: tables made are still
+    // added to the project, as the user asked for them.
+    auto* watcher = new QFutureWatcher<VTQgisMadeTables>();
+    QPointer<VTQgisMakeTablesDialog> dialog(this);
+    connect(watcher, &QFutureWatcher<VTQgisMadeTables>::finished, QgsProject::instance(), [dialog, watcher]() {
         const VTQgisMadeTables made = watcher->result();
         watcher->deleteLater();
-        m_busy = false;
-        if (!made.error.isEmpty()) {
-            m_status->setText(tr("Nothing was made: %1").arg(made.error));
-            updatePreview();
-            emit tablesMade(false);
-            return;
-        }
         QStringList names;
         QStringList unopened;
         for (QgsVectorLayer* layer : made.layers) {
@@ -163,14 +179,8 @@ void VTQgisMakeTablesDialog::onMake()
             names << layer->name();
             QgsProject::instance()->addMapLayer(layer);
         }
-        // Made once, the tables are not offered again.
-        m_tables.clear();
-        QString text = tr("Made and added to the project: %1.").arg(names.join(QStringLiteral(", ")));
-        if (!unopened.isEmpty())
-            text += QLatin1Char(' ') + tr("Made, but QGIS could not open: %1.").arg(unopened.join(QStringLiteral(", ")));
-        m_status->setText(text);
-        updatePreview();
-        emit tablesMade(true);
+        if (dialog)
+            dialog->showOutcome(made.error, names, unopened);
     });
     watcher->setFuture(QtConcurrent::run(makeNewTables, m_tables, target));
 }

@@ -33,6 +33,8 @@ private slots:
     void onMake();
 
 private:
+    void showOutcome(const QString& error, const QStringList& names, const QStringList& unopened);
+
     QList<VTNewTable> m_tables;
     QList<VTObjects::VTQgisSavedConnection> m_connections;
     QComboBox* m_target;

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -221,6 +222,22 @@ private slots:
         QVERIFY2(status(maker).contains("already holds a table \"wells\""), qPrintable(status(maker)));
         QVERIFY(!run("ogrinfo", {"-ro", "-q", file}).contains("trees"));
         QVERIFY(run("ogrinfo", {"-ro", file, "wells"}).contains("KIND (String) = well"));
+    }
+
+    // The user asked for the tables: they join the project even when the
+    // dialog is gone before the file is written.
+    void closedWhileMakingStillAddsTheLayers()
+    {
+        const QString file = m_fixture->dir() + QStringLiteral("/closed.gpkg");
+        QPointer<QDialog> maker = openMaker();
+        QVERIFY(maker);
+        maker->findChild<QLineEdit*>("lineEdit_geoPackage")->setText(file);
+        maker->findChild<QPushButton*>("pushButton_make")->click();
+        maker->findChild<QPushButton*>("pushButton_close")->click();
+        QTRY_VERIFY(!maker);
+        QTRY_VERIFY_WITH_TIMEOUT(projectLayer("wells") && projectLayer("roads"), 60000);
+        QVERIFY(projectLayer("wells")->isValid());
+        QVERIFY(run("ogrinfo", {"-so", "-ro", file, "roads"}).contains("Geometry: Line String"));
     }
 
     void makesTablesInAPostgresSchema()
