@@ -121,6 +121,7 @@ public:
         const GXRefPtr<GXFeatureLayer> layer = findTargetLayer(all, m_record, &match);
         if (!layer) {
             m_noLayer = true;
+            m_otherGeometry = layerWithOtherGeometry(layers);
             const QStringList misses = nearMisses(layers, m_record);
             add(VTCheckFinding::NoLayer,
                 VTTemplateCheck::tr("No %1 layer of the map reads the dataset \"%2\": a scratch layer would be made.")
@@ -144,6 +145,9 @@ public:
     }
 
     bool noLayer() const { return m_noLayer; }
+    /// A layer that reads the dataset with another geometry: its table is
+    /// there already.
+    const QString& otherGeometry() const { return m_otherGeometry; }
 
 private:
     void add(VTCheckFinding::Problem problem, const QString& reason)
@@ -194,8 +198,21 @@ private:
     const VTSymbolicFeature& m_record;
     const QString m_classText;
     QList<VTCheckFinding>& m_findings;
+    QString layerWithOtherGeometry(const std::vector<GXRefPtr<GXFeatureLayer>>& layers) const
+    {
+        const GXString dataset(m_record.datasetName);
+        for (const GXRefPtr<GXFeatureLayer>& layer : layers) {
+            for (int type = GXLayer::LT_POINT; type <= GXLayer::LT_POLYGON; ++type) {
+                if (type != m_record.type && layer->MatchDataset(dataset, type) > GXFeatureLayer::DM_SCRATCH)
+                    return layer->GetLayerName().toQString();
+            }
+        }
+        return QString();
+    }
+
     QString m_layer;
     bool m_noLayer = false;
+    QString m_otherGeometry;
 };
 
 // A column two classes type differently takes what both need: an integer
@@ -225,7 +242,8 @@ void addColumn(VTNewTable& table, const QString& name, const QString& alias, int
     table.fields << VTNewTableField{name, alias, type};
 }
 
-void addToNewTables(QList<VTNewTable>& tables, const VTSymbolicFeature& record, const QString& classText)
+void addToNewTables(QList<VTNewTable>& tables, const VTSymbolicFeature& record, const QString& classText,
+                    const QString& otherGeometry)
 {
     auto table = std::find_if(tables.begin(), tables.end(), [&record](const VTNewTable& candidate) {
         return candidate.name.compare(record.datasetName, Qt::CaseInsensitive) == 0;
@@ -235,6 +253,10 @@ void addToNewTables(QList<VTNewTable>& tables, const VTSymbolicFeature& record, 
         table = tables.end() - 1;
     }
     table->classes << classText;
+    if (!otherGeometry.isEmpty() && table->conflict.isEmpty())
+        table->conflict = VTTemplateCheck::tr("The layer %1 reads the dataset \"%2\" with other features: its table "
+                                              "is there already and is not changed.")
+                              .arg(otherGeometry, table->name);
     if (table->layerType != record.type && table->conflict.isEmpty())
         table->conflict = VTTemplateCheck::tr("The classes of the dataset \"%1\" take %2 and %3 features: no "
                                               "table is made for it until they agree.")
@@ -296,7 +318,7 @@ VTTemplateCheck::Result VTTemplateCheck::run(const QStandardItemModel& model, co
             ClassCheck check(record, item->text(), result.findings);
             check.run(layers, all, mapSystem.get());
             if (check.noLayer())
-                addToNewTables(result.newTables, record, item->text());
+                addToNewTables(result.newTables, record, item->text(), check.otherGeometry());
         }
         for (int row = item->rowCount() - 1; row >= 0; --row)
             pending << item->child(row);

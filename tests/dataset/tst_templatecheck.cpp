@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -121,6 +122,16 @@ private slots:
             "0600[0600]||Incomplete class|The class has no layer type: no layer can be made for it.",
         };
         QCOMPARE(found, expected);
+
+        // Tables for the datasets no layer reads; the line table "Roads" is
+        // not made again for the point class.
+        QStringList tables;
+        for (const VTNewTable& table : result.newTables)
+            tables << QStringLiteral("%1|%2|%3|%4").arg(table.name).arg(table.layerType).arg(table.classes.join(' '),
+                                                                                           table.conflict);
+        QCOMPARE(tables, (QStringList{"Roads|1|0200[0200]|The layer Roads reads the dataset \"Roads\" with other "
+                                      "features: its table is there already and is not changed.",
+                                      "Rivres|3|0300[0300]|"}));
     }
 
     // The panel's own check marks the classes with problems until another
@@ -171,7 +182,10 @@ private slots:
             {"0200[Rail]", "", VTCheckFinding::NoLayer, "No line layer, \"quoted\""},
             {"0100[Road]", "Roads", VTCheckFinding::MissingField, "The layer has no column \"WIDTH\""},
         };
-        VTTemplateCheckDialog dialog(VTTemplateCheck::Result{findings, 2, 1}, nullptr);
+        VTTemplateCheckDialog dialog(VTTemplateCheck::Result{findings, 2, 1, {VTNewTable{"Rail", 3, {}, {}, {}}}},
+                                     nullptr);
+        // The reference host keeps its layers in memory: it makes no tables.
+        QVERIFY(!dialog.findChild<QPushButton*>("pushButton_makeTables")->isVisibleTo(&dialog));
         auto* table = dialog.findChild<QTableView*>("tableView_findings");
         QAbstractItemModelTester tester(table->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(table->model()->rowCount(), 2);
