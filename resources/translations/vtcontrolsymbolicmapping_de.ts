@@ -752,6 +752,14 @@
         <source>&quot;%1&quot; is %2 characters long, the column takes %3.</source>
         <translation>„%1“ ist %2 Zeichen lang, die Spalte fasst %3.</translation>
     </message>
+    <message>
+        <source>The classes of the dataset &quot;%1&quot; take %2 and %3 features: no table is made for it until they agree.</source>
+        <translation>Die Klassen des Datensatzes „%1“ nehmen %2- und %3-Objekte auf: Für ihn wird keine Tabelle angelegt, bis sie übereinstimmen.</translation>
+    </message>
+    <message>
+        <source>The layer %1 reads the dataset &quot;%2&quot; with other features: its table is there already and is not changed.</source>
+        <translation>Der Layer %1 liest den Datensatz „%2“ mit anderen Objekten: Seine Tabelle gibt es schon, sie wird nicht geändert.</translation>
+    </message>
 </context>
 <context>
     <name>VTTemplateCheckDialog</name>
@@ -809,6 +817,14 @@
     <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Make a table for every dataset that no layer reads, and add them to the map</source>
+        <translation>Für jeden Datensatz, den kein Layer liest, eine Tabelle anlegen und sie der Karte hinzufügen</translation>
+    </message>
+    <message>
+        <source>Make missing tables...</source>
+        <translation>Fehlende Tabellen anlegen...</translation>
     </message>
 </context>
 <context>

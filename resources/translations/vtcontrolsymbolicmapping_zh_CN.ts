@@ -751,6 +751,14 @@
         <source>&quot;%1&quot; is %2 characters long, the column takes %3.</source>
         <translation>“%1”长 %2 个字符，该字段最多容纳 %3 个。</translation>
     </message>
+    <message>
+        <source>The classes of the dataset &quot;%1&quot; take %2 and %3 features: no table is made for it until they agree.</source>
+        <translation>数据集“%1”的类同时采集%2要素和%3要素：在它们一致之前不为其创建表。</translation>
+    </message>
+    <message>
+        <source>The layer %1 reads the dataset &quot;%2&quot; with other features: its table is there already and is not changed.</source>
+        <translation>图层 %1 以其他要素类型读取数据集“%2”：其表已存在，不会被更改。</translation>
+    </message>
 </context>
 <context>
     <name>VTTemplateCheckDialog</name>
@@ -808,6 +816,14 @@
     <message>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Make a table for every dataset that no layer reads, and add them to the map</source>
+        <translation>为没有图层读取的每个数据集创建一张表，并将其添加到地图</translation>
+    </message>
+    <message>
+        <source>Make missing tables...</source>
+        <translation>创建缺失的表...</translation>
     </message>
 </context>
 <context>
