@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 /// One place templates live in: a folder, a PostgreSQL schema. A template in
@@ -84,6 +85,15 @@ public:
     virtual bool holdsFiles() const { return false; }
     /// The entry's content and version, or why they cannot be had.
     virtual Outcome load(const QString& locator) = 0;
+    using Done = std::function<void(const Outcome&)>;
+    /// Whether a load waits on something slower than a local disk (a
+    /// server), so that a caller had better not wait for it.
+    virtual bool loadsLater() const { return false; }
+    /// Loads as load() does and tells done on this object's thread. A
+    /// location that loadsLater() returns at once and tells when the answer
+    /// comes (never after its deadline), holding nobody's input meanwhile;
+    /// any other tells before it returns.
+    virtual void loadLater(const QString& locator, Done done) { done(load(locator)); }
     /// The entry's current version; null when there is no such entry.
     virtual QByteArray versionOf(const QString& locator) = 0;
     /// Who changed the entry last and when, as a sentence for the user.

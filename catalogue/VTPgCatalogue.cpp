@@ -94,8 +94,10 @@ VTPgCatalogue::VTPgCatalogue(const QString& connection, const QMap<QString, QStr
 
 VTPgCatalogue::~VTPgCatalogue()
 {
-    // Whoever still waits hears that no answer comes.
+    // Whoever still waits hears that no answer comes; a load told later
+    // is not told at all, since its teller may be going down with us.
     m_state = State::Idle;
+    m_closing = true;
     const QHash<quint64, Pending> pending = std::exchange(m_pending, {});
     for (const Pending& job : pending)
         job.then(std::nullopt);
@@ -462,10 +464,29 @@ std::optional<QList<VTCatalogueLocation::Found>> VTPgCatalogue::scan()
 
 Outcome VTPgCatalogue::load(const QString& locator)
 {
-    const QString name = entryName(locator);
-    return awaitOutcome([name](VTPgWorker& worker) {
+    return awaitOutcome(loading(entryName(locator)));
+}
+
+VTPgCatalogue::Work VTPgCatalogue::loading(const QString& name)
+{
+    return [name](VTPgWorker& worker) {
         return QVariant::fromValue(worker.load(VTPgWorker::templatesTable(), name));
-    });
+    };
+}
+
+void VTPgCatalogue::loadLater(const QString& locator, Done done)
+{
+    start();
+    if (m_state == State::Unreachable) {
+        done(Outcome::failed(Outcome::Unreachable, notReachedReason()));
+        return;
+    }
+    submit(loading(entryName(locator)),
+        [this, done = std::move(done)](const std::optional<QVariant>& answer) {
+            if (m_closing)
+                return;
+            done(answer ? answer->value<Outcome>() : Outcome::failed(Outcome::Unreachable, notReachedReason()));
+        });
 }
 
 QByteArray VTPgCatalogue::versionOf(const QString& locator)

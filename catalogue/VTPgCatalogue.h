@@ -70,6 +70,8 @@ public:
     QString displayName(const QString& locator) const override;
     std::optional<QList<Found>> scan() override;
     Outcome load(const QString& locator) override;
+    bool loadsLater() const override { return true; }
+    void loadLater(const QString& locator, Done done) override;
     QByteArray versionOf(const QString& locator) override;
     QString lastChangeOf(const QString& locator) override;
     Outcome store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
@@ -130,6 +132,7 @@ private:
     void submit(Work work, Then then);
     std::optional<QVariant> await(Work work);
     Outcome awaitOutcome(Work work);
+    static Work loading(const QString& name);
     void onAnswered(quint64 job, const QVariant& result);
     void onDeadline(quint64 job);
     void onNotified(const QString& payload);
@@ -152,6 +155,7 @@ private:
     int m_backoffMs = 1000;
     // Whether a failure to connect is tried again by itself.
     bool m_retrying = true;
+    bool m_closing = false;
     QTimer* m_retry;
     QTimer* m_heartbeat;
     std::unique_ptr<VTBackgroundThread> m_thread;

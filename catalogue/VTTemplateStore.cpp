@@ -441,28 +441,50 @@ TemplateInfo VTTemplateStore::read(QStandardItemModel* model, const QString& pat
                                    TemplateReadError* error, QByteArray* version)
 {
     VTCatalogueLocation* location = locationOf(path);
-    QByteArray opened;
+    if (location && !location->holdsFiles())
+        return readLoaded(model, path, location->load(path), checkable, error, version);
+    const QByteArray opened = versionOf(path);
+    TemplateReadError problem;
+    const TemplateInfo info = readTemplateFile(model, path, checkable, m_geometryIcons, &problem);
+    return remember(path, info, problem, opened, error, version);
+}
+
+bool VTTemplateStore::readsLater(const QString& locator) const
+{
+    const VTCatalogueLocation* location = locationOf(locator);
+    return location && location->loadsLater();
+}
+
+void VTTemplateStore::readLater(const QString& locator, VTCatalogueLocation::Done done)
+{
+    locationOf(locator)->loadLater(locator, std::move(done));
+}
+
+TemplateInfo VTTemplateStore::readLoaded(QStandardItemModel* model, const QString& locator,
+                                         const VTCatalogueLocation::Outcome& loaded, bool checkable,
+                                         TemplateReadError* error, QByteArray* version)
+{
     TemplateInfo info;
     TemplateReadError problem;
-    if (!location || location->holdsFiles()) {
-        opened = versionOf(path);
-        info = readTemplateFile(model, path, checkable, m_geometryIcons, &problem);
-    } else {
-        const VTCatalogueLocation::Outcome loaded = location->load(path);
-        opened = loaded.version;
-        if (!loaded.done())
-            problem = TemplateReadError{loaded.reason, 0, 0};
-        else
-            info = readTemplateData(model, loaded.content, checkable, m_geometryIcons, &problem);
-    }
+    if (!loaded.done())
+        problem = TemplateReadError{loaded.reason, 0, 0};
+    else
+        info = readTemplateData(model, loaded.content, checkable, m_geometryIcons, &problem);
+    return remember(locator, info, problem, loaded.version, error, version);
+}
+
+TemplateInfo VTTemplateStore::remember(const QString& locator, const TemplateInfo& info,
+                                       const TemplateReadError& problem, const QByteArray& opened,
+                                       TemplateReadError* error, QByteArray* version)
+{
     if (!info.name.isEmpty())
-        m_seenVersions.insert(path, opened);
+        m_seenVersions.insert(locator, opened);
     // A refused entry must never pass for an empty one: whoever would write
     // over it, or remove it, is to know what it holds.
     if (info.name.isEmpty() && !problem.nameless)
-        m_failedReads.insert(path, FailedRead{problem, opened});
+        m_failedReads.insert(locator, FailedRead{problem, opened});
     else
-        m_failedReads.remove(path);
+        m_failedReads.remove(locator);
     if (error)
         *error = problem;
     if (version)
@@ -491,9 +513,20 @@ VTCatalogueLocation::Outcome VTTemplateStore::storeEntry(QStandardItemModel* mod
     if (!writeTemplateData(model, info, &bytes, &problem))
         return VTCatalogueLocation::Outcome::failed(VTCatalogueLocation::Outcome::Refused, problem);
     VTCatalogueLocation::Outcome outcome = location->store(locator, bytes, info, expected);
+    if (outcome.kind == VTCatalogueLocation::Outcome::Conflict && m_unsureWrites.contains(locator)) {
+        // A write that went unanswered may have landed once the server went
+        // on: the entry then holds what this store sent, which is no
+        // colleague's change to keep from being overwritten.
+        const VTCatalogueLocation::Outcome current = location->load(locator);
+        if (current.done() && current.content == m_unsureWrites.value(locator))
+            outcome = location->store(locator, bytes, info, current.version);
+    }
+    if (outcome.kind == VTCatalogueLocation::Outcome::Unreachable)
+        m_unsureWrites.insert(locator, bytes);
     if (outcome.kind == VTCatalogueLocation::Outcome::Written) {
         m_seenVersions.insert(locator, outcome.version);
         m_failedReads.remove(locator);
+        m_unsureWrites.remove(locator);
     }
     return outcome;
 }

@@ -135,6 +135,16 @@ public:
     /// held as it was read (taken first, so it is never newer than the tree).
     TemplateInfo read(QStandardItemModel* model, const QString& path, bool checkable,
                       TemplateReadError* error = nullptr, QByteArray* version = nullptr);
+    /// Whether reading the entry waits on a server: read() would hold its
+    /// caller that long, readLater() does not.
+    bool readsLater(const QString& locator) const;
+    /// Fetches an entry of a location that readsLater() and tells done when
+    /// its answer comes; readLoaded() then reads it.
+    void readLater(const QString& locator, VTCatalogueLocation::Done done);
+    /// Reads what a load of the entry gave, as read() does.
+    TemplateInfo readLoaded(QStandardItemModel* model, const QString& locator,
+                            const VTCatalogueLocation::Outcome& loaded, bool checkable,
+                            TemplateReadError* error = nullptr, QByteArray* version = nullptr);
     /// The version of the file as this store last read or wrote it; nothing
     /// when it never did.
     std::optional<QByteArray> seenVersion(const QString& path) const;
@@ -193,6 +203,8 @@ private:
     /// Returns whether the entry was the checked one; tellChecked: whether
     /// checkedTemplateChanged says so now.
     bool removeEntry(int entry, bool tellChecked = true);
+    TemplateInfo remember(const QString& locator, const TemplateInfo& info, const TemplateReadError& problem,
+                          const QByteArray& opened, TemplateReadError* error, QByteArray* version);
     void listFound(VTCatalogueLocation* location, const QList<VTCatalogueLocation::Found>& found);
     VTCatalogueLocation::Outcome storeEntry(QStandardItemModel* model, const TemplateInfo& info,
                                             const QString& locator, const QByteArray& expected);
@@ -212,6 +224,9 @@ private:
     QMap<QString, TemplateInfo> m_templateInfos;
     QMap<QString, QByteArray> m_seenVersions;
     QMap<QString, FailedRead> m_failedReads;
+    // What a write sent that got no answer, by entry: the server may still
+    // have taken it.
+    QMap<QString, QByteArray> m_unsureWrites;
     // Files taken out of the list by Delete stay in the folder; following
     // the folder must not bring them back.
     QSet<QString> m_dismissed;

@@ -15,12 +15,15 @@
 #include <QSignalBlocker>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QTimer>
 
 namespace {
 
 const QString OpenTemplateKey = QStringLiteral("history/lastOpenTemplatePath");
 const QString ExportTemplateKey = QStringLiteral("history/lastExportTemplateFilePath");
 const QString TemplateFilter = QStringLiteral("*.xml");
+// Shorter waits pass unremarked: a label flashing at every save is noise.
+constexpr int WaitingShownAfterMs = 200;
 
 } // namespace
 
@@ -214,7 +217,20 @@ bool VTSymbolicManager::saveTemplate()
     QString error = QStringLiteral("the manager was opened without a template catalogue");
     // The catalogue, and the panel through it, follows the file only once
     // the file really holds the edit.
-    if (!m_store || !m_store->save(m_model, info, m_templatePath, m_openedVersion, &error)) {
+    // A server may keep the save waiting up to its deadline: the dialog
+    // says so, with the edits still in it, unless the answer comes at once.
+    QTimer waiting;
+    waiting.setSingleShot(true);
+    connect(&waiting, &QTimer::timeout, this, [this] {
+        ui->label_waiting->setText(tr("Saving to %1: waiting for the server…").arg(m_store->displayName(m_templatePath)));
+        ui->label_waiting->show();
+    });
+    if (m_store && m_store->readsLater(m_templatePath))
+        waiting.start(WaitingShownAfterMs);
+    const bool saved = m_store && m_store->save(m_model, info, m_templatePath, m_openedVersion, &error);
+    waiting.stop();
+    ui->label_waiting->hide();
+    if (!saved) {
         qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" not saved to %2: %3")
                                              .arg(info.name, logPath(m_templatePath), error);
         emit templateNotSaved(info.name, m_templatePath, error);

@@ -13,14 +13,17 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QAction;
+class QLabel;
 class QLocale;
 class QPoint;
 class QStandardItem;
 class QStandardItemModel;
 class VTCatalogueLocation;
+struct TemplateReadError;
 class VTFeatureFinder;
 class VTMapCanvas;
 class VTMapInfoProvider;
@@ -149,6 +152,11 @@ private:
     void showCheckMarks();
     void reopenSavedTemplate();
     void followOpenTemplate();
+    /// read: fills the tree's model with the template, as the catalogue reads it.
+    void showTemplate(const QString& name, const QString& path,
+                      const std::function<TemplateInfo(TemplateReadError*)>& read);
+    void showLoading(const QString& name, const QString& path);
+    void hideLoading();
     void ensureTemplateOpened();
     void addHostCatalogues();
     void startCatalogues();
@@ -197,6 +205,11 @@ private:
     // The entry whose template the tree shows: read anew, the tree keeps
     // its open groups and current class; when that read fails, its content.
     QString m_treeLocator;
+    // Each open of a template draws a ticket: a server's answer that comes
+    // after a later open, or after another template took the tree, is moot.
+    quint64 m_openTicket = 0;
+    // Tells that a template is on its way from a server, over the empty tree.
+    QLabel* m_loadingLabel = nullptr;
     // The last check's findings by class text, for the entry it checked.
     QHash<QString, QString> m_checkMarks;
     QString m_checkedLocator;

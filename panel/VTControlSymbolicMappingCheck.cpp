@@ -7,6 +7,7 @@
 
 #include "GXMap.h"
 
+#include <QLabel>
 #include <QList>
 #include <QMessageBox>
 #include <QPainter>
@@ -42,6 +43,12 @@ QIcon markedIcon(const QIcon& base)
 void VTControlSymbolicMapping::checkTemplate()
 {
     ensureTemplateOpened();
+    if (m_loadingLabel && !m_loadingLabel->isHidden()) {
+        QMessageBox::information(this, tr("Check template"),
+                                 tr("The template is still being read. Check it once its classes show."),
+                                 QMessageBox::Close);
+        return;
+    }
     VTObjects::GXMap* map = m_mapInfoProvider ? m_mapInfoProvider->getMap() : nullptr;
     if (!map) {
         QMessageBox::warning(this, tr("Check template"), tr("There is no map to check the template against."),

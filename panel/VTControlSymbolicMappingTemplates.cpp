@@ -15,11 +15,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 
 void VTControlSymbolicMapping::createTemplatesMenu()
 {
@@ -97,13 +100,48 @@ void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& 
     // A template that does not open is not read again at every need; the
     // host was told why once.
     m_templatePending = false;
+    const quint64 ticket = ++m_openTicket;
+    if (path.isEmpty() || !m_store->readsLater(path)) {
+        hideLoading();
+        showTemplate(name, path, [this, &path](TemplateReadError* error) {
+            return m_store->read(m_model, path, false, error);
+        });
+        return;
+    }
+    // A server may take its time: the window and the other catalogues stay
+    // usable meanwhile. A template read anew stays in the tree until its new
+    // version is there; another template's classes must not stand under
+    // this entry, where a double-click would capture them as its own.
+    if (path != m_treeLocator) {
+        m_model->removeRows(0, m_model->rowCount());
+        m_treeLocator.clear();
+        m_checkedLocator.clear();
+        removePalette();
+        showLoading(name, path);
+    }
+    QPointer<VTControlSymbolicMapping> self(this);
+    m_store->readLater(path, [self, ticket, name, path](const VTCatalogueLocation::Outcome& loaded) {
+        if (!self || self->m_openTicket != ticket)
+            return;
+        self->hideLoading();
+        if (self->m_store->checkedPath() != path)
+            return;
+        self->showTemplate(name, path, [&self, &path, &loaded](TemplateReadError* error) {
+            return self->m_store->readLoaded(self->m_model, path, loaded, false, error);
+        });
+    });
+}
+
+void VTControlSymbolicMapping::showTemplate(const QString& name, const QString& path,
+                                            const std::function<TemplateInfo(TemplateReadError*)>& read)
+{
     const bool again = !path.isEmpty() && path == m_treeLocator;
     // A check's marks hold until another template opens.
     if (!again)
         m_checkedLocator.clear();
     const VTTreeState state = again ? VTTreeState::of(*ui->treeView) : VTTreeState();
     TemplateReadError error;
-    const TemplateInfo info = m_store->read(m_model, path, false, &error);
+    const TemplateInfo info = read(&error);
     const bool treeRead = !info.name.isEmpty() || error.nameless;
     if (treeRead) {
         m_treeLocator = path;
@@ -122,6 +160,29 @@ void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& 
         if (!treeRead)
             emit failed(Failure::TemplateNotOpened, name, path, error.toUserText());
     }
+}
+
+void VTControlSymbolicMapping::showLoading(const QString& name, const QString& path)
+{
+    if (!m_loadingLabel) {
+        // Laid out over the tree's viewport, so that it follows the dock's size.
+        auto* layout = new QVBoxLayout(ui->treeView->viewport());
+        m_loadingLabel = new QLabel(ui->treeView->viewport());
+        m_loadingLabel->setObjectName(QStringLiteral("loadingLabel"));
+        m_loadingLabel->setAlignment(Qt::AlignCenter);
+        m_loadingLabel->setWordWrap(true);
+        m_loadingLabel->setForegroundRole(QPalette::PlaceholderText);
+        layout->addWidget(m_loadingLabel);
+    }
+    const VTCatalogueLocation* location = m_store->locationOf(path);
+    m_loadingLabel->setText(tr("Reading \"%1\" from %2…").arg(name, location ? location->label() : QString()));
+    m_loadingLabel->show();
+}
+
+void VTControlSymbolicMapping::hideLoading()
+{
+    if (m_loadingLabel)
+        m_loadingLabel->hide();
 }
 
 void VTControlSymbolicMapping::onNewTemplate()

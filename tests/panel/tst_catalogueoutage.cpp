@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -151,52 +152,76 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
-    // A template switch and a save while the server is stopped end at the
-    // deadline as unreachable, with the reason put before the user; the
-    // window paints on; the edits stay; after the server continues the
-    // catalogue comes back by itself and the save lands.
+    // A save while the server is stopped waits in sight of the user and ends
+    // at the deadline as unreachable, with its edits kept; after the server
+    // continues the catalogue comes back by itself and the save lands. A
+    // template switch returns at once: the tree tells what it waits for, the
+    // own folder's templates stay at hand meanwhile, and a switch that the
+    // server never answers ends at the deadline with the reason before the
+    // user. The window paints on throughout.
     void aStoppedServerStallsNothingAndASaveKeepsItsEdits()
     {
         QVERIFY(openPanel());
+        m_folder->write("own.xml", templateXml("Own", "house"));
+        QTRY_VERIFY(entry("Own"));
         const PanelAccess panel(m_panel.get());
         QSignalSpy failures(m_panel.get(), &VTControlSymbolicMapping::failed);
         VTCatalogueLocation* team = panel.store()->locations().value(1);
         PanelManager manager(m_roads, m_panel.get());
         VTSymbolicManagerTestAccess access(&manager);
         access.onNewRootNode();
-
+        auto* waitingLabel = manager.findChild<QLabel*>("label_waiting");
+        QVERIFY(waitingLabel);
         Heartbeat heartbeat;
-        StoppedServer stopped;
-        QVERIFY(stopped.count() > 1);
-        QElapsedTimer waited;
-        waited.start();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be reached: the server did not answer"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Template \"roads\" does not open"));
-        entry("roads")->trigger();
-        QVERIFY(waited.elapsed() < DeadlineSeconds * 1000 + 5000);
-        // The tree shows no other template's classes under this entry.
-        QCOMPARE(topLevelTexts(panel.model()), QStringList());
-        QCOMPARE(failures.count(), 1);
-        QCOMPARE(failures.at(0).at(0).value<VTControlSymbolicMapping::Failure>(),
-                 VTControlSymbolicMapping::Failure::TemplateNotOpened);
-        QVERIFY2(failures.at(0).at(3).toString().contains("did not answer within 2 s"),
-                 qPrintable(failures.at(0).at(3).toString()));
-        QVERIFY(!team->reachable());
-        QVERIFY(team->unreachableSince().isValid());
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Template \"roads\" not saved"));
-        QVERIFY(!access.saveTemplate());
-        QCOMPARE(topLevelTexts(access.model()), (QStringList{"0100_1[road]", "0100_2[new_feature]"}));
-        QTest::qWait(1500);
-        QVERIFY2(heartbeat.longestGapMs() < StallBoundMs, qPrintable(QString::number(heartbeat.longestGapMs())));
-
-        stopped.resume();
+        {
+            StoppedServer stopped;
+            QVERIFY(stopped.count() > 1);
+            bool waitingShown = false;
+            QTimer::singleShot(DeadlineSeconds * 500, &manager,
+                               [&] { waitingShown = !waitingLabel->isHidden(); });
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be reached: the server did not answer"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Template \"roads\" not saved"));
+            QVERIFY(!access.saveTemplate());
+            QVERIFY(waitingShown);
+            QVERIFY(waitingLabel->isHidden());
+            QCOMPARE(topLevelTexts(access.model()), (QStringList{"0100_1[road]", "0100_2[new_feature]"}));
+            QVERIFY(!team->reachable());
+            QVERIFY(team->unreachableSince().isValid());
+        }
         QTRY_VERIFY_WITH_TIMEOUT(team->reachable(), 40000);
         QTRY_VERIFY(qobject_cast<VTPgCatalogue*>(team)->listed());
         QVERIFY(access.saveTemplate());
         QCOMPARE(psql(m_database, "select count(*) from symbolic_mapping.templates where content like "
                                   "'%new_feature%'"),
                  QStringList{"1"});
+
+        StoppedServer stopped;
+        QVERIFY(stopped.count() > 1);
+        const auto loading = [&] { return m_panel->findChild<QLabel*>("loadingLabel"); };
+        QElapsedTimer switched;
+        switched.start();
+        entry("roads")->trigger();
+        QVERIFY(switched.elapsed() < StallBoundMs);
+        // The tree shows no other template's classes under this entry.
+        QCOMPARE(topLevelTexts(panel.model()), QStringList());
+        QVERIFY(loading() && !loading()->isHidden());
+        QVERIFY2(loading()->text().contains("roads"), qPrintable(loading()->text()));
+        entry("Own")->trigger();
+        QCOMPARE(topLevelTexts(panel.model()), QStringList{"0100_1[house]"});
+        QVERIFY(loading()->isHidden());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be reached: the server did not answer"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Template \"roads\" does not open"));
+        entry("roads")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, DeadlineSeconds * 1000 + 5000);
+        QCOMPARE(failures.at(0).at(0).value<VTControlSymbolicMapping::Failure>(),
+                 VTControlSymbolicMapping::Failure::TemplateNotOpened);
+        QVERIFY2(failures.at(0).at(3).toString().contains("did not answer within 2 s"),
+                 qPrintable(failures.at(0).at(3).toString()));
+        QCOMPARE(topLevelTexts(panel.model()), QStringList());
+        QVERIFY(loading()->isHidden());
+        QVERIFY2(heartbeat.longestGapMs() < StallBoundMs, qPrintable(QString::number(heartbeat.longestGapMs())));
     }
 
     // After an immediate restart the catalogue is back with no user action:
