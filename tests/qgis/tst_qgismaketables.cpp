@@ -8,6 +8,7 @@
 #include "QgisSandbox.h"
 
 #include "GXMap.h"
+#include "VTControlSymbolicMapping.h"
 #include "VTMapInfoProvider.h"
 #include "VTSymbolicFeature.h"
 #include "VTTemplateCheck.h"
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -355,6 +357,22 @@ private slots:
                  QStringList{"20"});
         QVERIFY(projectLayer("t01") && projectLayer("t01")->isValid());
         QVERIFY(projectLayer("t20") && projectLayer("t20")->isValid());
+    }
+
+    // The QGIS host's texts come with the library's translator, as the
+    // plug-in's do.
+    void theMakerSpeaksTheUsersLanguage()
+    {
+        QVERIFY(VTControlSymbolicMapping::installTranslator(QLocale(QStringLiteral("de"))));
+        const auto english = qScopeGuard([] { VTControlSymbolicMapping::installTranslator(QLocale(QLocale::English)); });
+        QDialog* maker = openMaker();
+        QVERIFY(maker);
+        QCOMPARE(maker->windowTitle(), QStringLiteral("Fehlende Tabellen anlegen"));
+        QCOMPARE(maker->findChild<QPushButton*>("pushButton_make")->text(), QStringLiteral("Tabellen anlegen"));
+        QVERIFY(maker->findChild<QComboBox*>("comboBox_target")->findText("PostgreSQL-Schema") >= 0);
+        QVERIFY(maker->findChild<QPlainTextEdit*>("plainTextEdit_preview")
+                    ->toPlainText()
+                    .contains(QStringLiteral("jeweils mit räumlichem Index")));
     }
 
 private:
