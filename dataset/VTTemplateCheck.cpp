@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <utility>
 
 using namespace VTObjects;
 
@@ -64,41 +66,141 @@ int nameDistance(const QString& a, const QString& b, int limit)
     return previous[y.size()];
 }
 
-std::vector<GXRefPtr<GXFeatureLayer>> featureLayersOf(const std::vector<GXRefPtr<GXLayer>>& layers)
+// What the check asks of the map's layers, each asked once a run: a
+// template names each dataset for many classes, and a host may answer
+// slowly (QGIS decodes a layer's source to name its table).
+class LayerFacts
 {
-    std::vector<GXRefPtr<GXFeatureLayer>> featureLayers;
-    for (const GXRefPtr<GXLayer>& layer : layers) {
-        if (!layer || !layer->IsVectorLayer())
-            continue;
-        if (GXRefPtr<GXFeatureLayer> featureLayer = layer.dynamicCast<GXFeatureLayer>())
-            featureLayers.push_back(featureLayer);
-    }
-    return featureLayers;
-}
-
-// Layers the user may have meant: the dataset with another geometry, or a
-// name a slip away.
-QStringList nearMisses(const std::vector<GXRefPtr<GXFeatureLayer>>& layers, const VTSymbolicFeature& record)
-{
-    QStringList misses;
-    const GXString dataset(record.datasetName);
-    for (const GXRefPtr<GXFeatureLayer>& layer : layers) {
-        if (misses.size() >= MaxNearMisses)
-            break;
-        const QString name = layer->GetLayerName().toQString();
-        bool otherGeometry = false;
-        for (int type = GXLayer::LT_POINT; type <= GXLayer::LT_POLYGON && !otherGeometry; ++type)
-            otherGeometry = type != record.type && layer->MatchDataset(dataset, type) > GXFeatureLayer::DM_SCRATCH;
-        if (otherGeometry) {
-            misses << VTTemplateCheck::tr("%1 (a %2 layer)").arg(name, layerTypeName(layer->GetLayerType()));
-            continue;
+public:
+    explicit LayerFacts(const std::vector<GXRefPtr<GXLayer>>& all) : m_all(all)
+    {
+        for (const GXRefPtr<GXLayer>& layer : all) {
+            if (!layer || !layer->IsVectorLayer())
+                continue;
+            if (GXRefPtr<GXFeatureLayer> featureLayer = layer.dynamicCast<GXFeatureLayer>())
+                m_layers.emplace_back(featureLayer);
         }
-        const QString layerDataset = layer->GetDatasetName().toQString();
-        if (nameDistance(layerDataset, record.datasetName, NearNameDistance) <= NearNameDistance)
-            misses << VTTemplateCheck::tr("%1 (dataset \"%2\")").arg(name, layerDataset);
     }
-    return misses;
-}
+
+    int layerCount() const { return int(m_layers.size()); }
+
+    struct Target
+    {
+        GXRefPtr<GXFeatureLayer> layer;
+        int match = GXFeatureLayer::DM_NONE;
+    };
+    /// The layer an activation would take for the dataset and type.
+    const Target& target(const VTSymbolicFeature& record)
+    {
+        const auto key = std::make_pair(record.datasetName, record.type);
+        auto it = m_targets.find(key);
+        if (it == m_targets.end()) {
+            Target target;
+            target.layer = findTargetLayer(m_all, record, &target.match);
+            it = m_targets.emplace(key, target).first;
+        }
+        return it->second;
+    }
+
+    struct Misses
+    {
+        /// A layer that reads the dataset with another geometry: its
+        /// table is there already.
+        QString otherGeometry;
+        /// Layers the user may have meant: the dataset with another
+        /// geometry, or a name a slip away.
+        QStringList nearMisses;
+    };
+    const Misses& misses(const VTSymbolicFeature& record)
+    {
+        const auto key = std::make_pair(record.datasetName, record.type);
+        auto it = m_misses.find(key);
+        if (it == m_misses.end())
+            it = m_misses.emplace(key, missesOf(record)).first;
+        return it->second;
+    }
+
+    struct Facts
+    {
+        QString name;
+        GXRefPtr<GXFields> fields;
+        QStringList fieldNames;
+        bool canAddFeatures = true;
+        QString whyNot;
+        GXRefPtr<GXCoordinateSystem> system;
+    };
+    const Facts& factsOf(const GXRefPtr<GXFeatureLayer>& layer)
+    {
+        auto it = m_facts.find(layer.get());
+        if (it == m_facts.end()) {
+            Facts facts;
+            facts.name = layer->GetLayerName().toQString();
+            facts.fields = layer->GetFields();
+            if (facts.fields)
+                facts.fieldNames = fieldNamesOf(*facts.fields);
+            GXString why;
+            facts.canAddFeatures = layer->CanAddFeatures(why);
+            facts.whyNot = why.toQString();
+            facts.system = layer->GetSpatialReference();
+            it = m_facts.emplace(layer.get(), std::move(facts)).first;
+        }
+        return it->second;
+    }
+
+private:
+    struct Layer
+    {
+        explicit Layer(GXRefPtr<GXFeatureLayer> featureLayer) : layer(std::move(featureLayer)) {}
+        GXRefPtr<GXFeatureLayer> layer;
+        // Asked when a class has no layer only.
+        mutable QString name;
+        mutable QString dataset;
+        mutable int type = -1;
+        mutable bool named = false;
+    };
+
+    const Layer& named(const Layer& layer) const
+    {
+        if (!layer.named) {
+            layer.name = layer.layer->GetLayerName().toQString();
+            layer.dataset = layer.layer->GetDatasetName().toQString();
+            layer.type = layer.layer->GetLayerType();
+            layer.named = true;
+        }
+        return layer;
+    }
+
+    Misses missesOf(const VTSymbolicFeature& record) const
+    {
+        Misses misses;
+        const GXString dataset(record.datasetName);
+        for (const Layer& layer : m_layers) {
+            bool otherGeometry = false;
+            for (int type = GXLayer::LT_POINT; type <= GXLayer::LT_POLYGON && !otherGeometry; ++type)
+                otherGeometry =
+                    type != record.type && layer.layer->MatchDataset(dataset, type) > GXFeatureLayer::DM_SCRATCH;
+            if (otherGeometry && misses.otherGeometry.isEmpty())
+                misses.otherGeometry = named(layer).name;
+            if (misses.nearMisses.size() >= MaxNearMisses)
+                continue;
+            if (otherGeometry) {
+                misses.nearMisses << VTTemplateCheck::tr("%1 (a %2 layer)")
+                                         .arg(named(layer).name, layerTypeName(named(layer).type));
+                continue;
+            }
+            const QString& layerDataset = named(layer).dataset;
+            if (nameDistance(layerDataset, record.datasetName, NearNameDistance) <= NearNameDistance)
+                misses.nearMisses << VTTemplateCheck::tr("%1 (dataset \"%2\")").arg(named(layer).name, layerDataset);
+        }
+        return misses;
+    }
+
+    const std::vector<GXRefPtr<GXLayer>>& m_all;
+    std::vector<Layer> m_layers;
+    std::map<std::pair<QString, int>, Target> m_targets;
+    std::map<std::pair<QString, int>, Misses> m_misses;
+    std::map<const GXFeatureLayer*, Facts> m_facts;
+};
 
 class ClassCheck
 {
@@ -108,8 +210,7 @@ public:
     {
     }
 
-    void run(const std::vector<GXRefPtr<GXFeatureLayer>>& layers, const std::vector<GXRefPtr<GXLayer>>& all,
-             const GXCoordinateSystem* mapSystem)
+    void run(LayerFacts& layers, const GXCoordinateSystem* mapSystem)
     {
         if (m_record.datasetName.isEmpty() || m_record.type == 0) {
             add(VTCheckFinding::Incomplete,
@@ -117,12 +218,12 @@ public:
                                    : VTTemplateCheck::tr("The class names no dataset."));
             return;
         }
-        int match = GXFeatureLayer::DM_NONE;
-        const GXRefPtr<GXFeatureLayer> layer = findTargetLayer(all, m_record, &match);
-        if (!layer) {
+        const LayerFacts::Target& target = layers.target(m_record);
+        if (!target.layer) {
             m_noLayer = true;
-            m_otherGeometry = layerWithOtherGeometry(layers);
-            const QStringList misses = nearMisses(layers, m_record);
+            const LayerFacts::Misses& near = layers.misses(m_record);
+            m_otherGeometry = near.otherGeometry;
+            const QStringList& misses = near.nearMisses;
             add(VTCheckFinding::NoLayer,
                 VTTemplateCheck::tr("No %1 layer of the map reads the dataset \"%2\": a scratch layer would be made.")
                         .arg(layerTypeName(m_record.type), m_record.datasetName)
@@ -131,17 +232,17 @@ public:
                                                                  .arg(misses.join(QStringLiteral(", ")))));
             return;
         }
-        m_layer = layer->GetLayerName().toQString();
-        if (match == GXFeatureLayer::DM_SCRATCH)
+        const LayerFacts::Facts& facts = layers.factsOf(target.layer);
+        m_layer = facts.name;
+        if (target.match == GXFeatureLayer::DM_SCRATCH)
             add(VTCheckFinding::ScratchLayer,
                 VTTemplateCheck::tr("Only a scratch layer reads the dataset \"%1\": what is captured into it is lost "
                                     "when the project closes.")
                     .arg(m_record.datasetName));
-        checkFields(*layer);
-        GXString why;
-        if (!layer->CanAddFeatures(why))
-            add(VTCheckFinding::NotEditable, why.toQString());
-        checkCoordinateSystem(*layer, mapSystem);
+        checkFields(facts);
+        if (!facts.canAddFeatures)
+            add(VTCheckFinding::NotEditable, facts.whyNot);
+        checkCoordinateSystem(facts.system.get(), mapSystem);
     }
 
     bool noLayer() const { return m_noLayer; }
@@ -155,12 +256,12 @@ private:
         m_findings << VTCheckFinding{m_classText, m_layer, problem, reason};
     }
 
-    void checkFields(const GXFeatureLayer& layer)
+    void checkFields(const LayerFacts::Facts& facts)
     {
-        const GXRefPtr<GXFields> fields = layer.GetFields();
+        const GXRefPtr<GXFields>& fields = facts.fields;
         if (!fields)
             return;
-        const QStringList names = fieldNamesOf(*fields);
+        const QStringList& names = facts.fieldNames;
         if (!m_record.renderField.isEmpty() && resolveFieldName(names, m_record.renderField).isEmpty())
             add(VTCheckFinding::RenderField,
                 VTTemplateCheck::tr("The layer has no column \"%1\" to draw the classes by: every feature would be "
@@ -183,9 +284,8 @@ private:
         }
     }
 
-    void checkCoordinateSystem(const GXFeatureLayer& layer, const GXCoordinateSystem* mapSystem)
+    void checkCoordinateSystem(const GXCoordinateSystem* layerSystem, const GXCoordinateSystem* mapSystem)
     {
-        const GXRefPtr<GXCoordinateSystem> layerSystem = layer.GetSpatialReference();
         if (!mapSystem || !layerSystem || layerSystem->GetName().isEmpty() || mapSystem->GetName().isEmpty()
             || layerSystem->GetName() == mapSystem->GetName())
             return;
@@ -198,18 +298,6 @@ private:
     const VTSymbolicFeature& m_record;
     const QString m_classText;
     QList<VTCheckFinding>& m_findings;
-    QString layerWithOtherGeometry(const std::vector<GXRefPtr<GXFeatureLayer>>& layers) const
-    {
-        const GXString dataset(m_record.datasetName);
-        for (const GXRefPtr<GXFeatureLayer>& layer : layers) {
-            for (int type = GXLayer::LT_POINT; type <= GXLayer::LT_POLYGON; ++type) {
-                if (type != m_record.type && layer->MatchDataset(dataset, type) > GXFeatureLayer::DM_SCRATCH)
-                    return layer->GetLayerName().toQString();
-            }
-        }
-        return QString();
-    }
-
     QString m_layer;
     bool m_noLayer = false;
     QString m_otherGeometry;
@@ -303,10 +391,10 @@ QString VTCheckFinding::problemName(Problem problem)
 VTTemplateCheck::Result VTTemplateCheck::run(const QStandardItemModel& model, const GXMap& map)
 {
     const std::vector<GXRefPtr<GXLayer>> all = map.GetLayers(true);
-    const std::vector<GXRefPtr<GXFeatureLayer>> layers = featureLayersOf(all);
+    LayerFacts layers(all);
     const GXRefPtr<GXCoordinateSystem> mapSystem = map.GetSpatialReference();
     Result result;
-    result.layers = int(layers.size());
+    result.layers = layers.layerCount();
     QList<const QStandardItem*> pending;
     for (int row = model.rowCount() - 1; row >= 0; --row)
         pending << model.item(row);
@@ -316,7 +404,7 @@ VTTemplateCheck::Result VTTemplateCheck::run(const QStandardItemModel& model, co
         if (isClass(record)) {
             ++result.classes;
             ClassCheck check(record, item->text(), result.findings);
-            check.run(layers, all, mapSystem.get());
+            check.run(layers, mapSystem.get());
             if (check.noLayer())
                 addToNewTables(result.newTables, record, item->text(), check.otherGeometry());
         }

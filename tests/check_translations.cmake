@@ -10,8 +10,8 @@ foreach(ts IN LISTS TS_FILES)
         message(FATAL_ERROR "${name} holds a text whose translation is not finished")
     endif()
     configure_file("${ts}" "${WORK_DIR}/${name}" COPYONLY)
-    execute_process(COMMAND "${LUPDATE}" -no-obsolete -locations none panel manager dataset catalogue templates plugin
-                            -ts "${WORK_DIR}/${name}"
+    execute_process(COMMAND "${LUPDATE}" -no-obsolete -locations none
+                            panel manager dataset catalogue templates plugin host/qgis -ts "${WORK_DIR}/${name}"
                     WORKING_DIRECTORY "${SOURCE_DIR}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "lupdate failed on ${name}")

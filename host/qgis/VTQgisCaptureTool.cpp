@@ -17,6 +17,8 @@
 #include <qgsvectorlayer.h>
 #include <qgsvectorlayerutils.h>
 
+#include <QCoreApplication>
+
 namespace VTObjects {
 
 namespace {
@@ -280,8 +282,9 @@ void GXQgisSymbolicMappingTool::reportMissingField(const QgsVectorLayer& layer, 
     if (m_reportedFields.contains(key))
         return;
     m_reportedFields.insert(key);
-    qCWarning(vtqgisLog).noquote() << QObject::tr("Layer \"%1\" has no field \"%2\": captured features go "
-                                                  "without the class's value \"%3\" for it")
+    qCWarning(vtqgisLog).noquote() << QCoreApplication::translate("VTQgisCaptureTool",
+                                                                  "Layer \"%1\" has no field \"%2\": captured "
+                                                                  "features go without the class's value \"%3\" for it")
                                           .arg(layer.name(), field, value);
 }
 
@@ -300,7 +303,7 @@ void GXQgisSymbolicMappingTool::addFeature(const QgsFeature& digitized)
         layer->triggerRepaint();
         return;
     }
-    layer->beginEditCommand(QObject::tr("Feature added"));
+    layer->beginEditCommand(QCoreApplication::translate("VTQgisCaptureTool", "Feature added"));
     if (layer->addFeature(feature))
         layer->endEditCommand();
     else

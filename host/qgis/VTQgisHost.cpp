@@ -19,6 +19,7 @@
 #include <qgsproject.h>
 #include <qgsvectorlayer.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -41,12 +42,13 @@ void answerScratchLayerMessage(QgsMessageBar* bar, QToolButton* action, bool add
 void showAddedTable(QgsMessageBar* bar, const QString& datasetName, QgsVectorLayer* layer, const QString& where)
 {
     const QString text =
-        layer ? QObject::tr("Table \"%1\" of %2 added as layer \"%3\"; activate the class again to capture into it.")
+        layer ? QCoreApplication::translate("VTQgisHost", "Table \"%1\" of %2 added as layer \"%3\"; activate the "
+                                                          "class again to capture into it.")
                     .arg(datasetName, where, layer->name())
-              : QObject::tr("Table \"%1\" not added: %2.").arg(datasetName, where);
+              : QCoreApplication::translate("VTQgisHost", "Table \"%1\" not added: %2.").arg(datasetName, where);
     qCWarning(vtqgisLog).noquote() << text;
     if (bar)
-        bar->pushMessage(QObject::tr("Scratch layer"), text,
+        bar->pushMessage(QCoreApplication::translate("VTQgisHost", "Scratch layer"), text,
                          layer ? Qgis::MessageLevel::Success : Qgis::MessageLevel::Warning, layer ? 10 : 0);
 }
 
@@ -79,19 +81,22 @@ void Provider::scratchLayerAdded(const QString& classText, const QString& datase
                                  GXFeatureLayer* /*layer*/)
 {
     const QString geometry = QgsWkbTypes::displayString(wkbTypeOf(layerType));
-    QString details = QObject::tr("%1 captures into a temporary scratch layer \"%2\" (%3): no layer of the project "
-                                  "reads dataset %2 with %3 geometry, and the scratch layer's features are lost "
-                                  "when QGIS closes unless you save them.")
+    QString details = QCoreApplication::translate("VTQgisHost",
+                                                  "%1 captures into a temporary scratch layer \"%2\" (%3): no layer "
+                                                  "of the project reads dataset %2 with %3 geometry, and the scratch "
+                                                  "layer's features are lost when QGIS closes unless you save them.")
                           .arg(classText, datasetName, geometry);
     const QStringList misses = m_map->nearMisses(datasetName, layerType);
     if (!misses.isEmpty())
-        details += QLatin1Char(' ') + QObject::tr("Not taken: %1.").arg(misses.join(QStringLiteral("; ")));
+        details += QLatin1Char(' ')
+                   + QCoreApplication::translate("VTQgisHost", "Not taken: %1.").arg(misses.join(QStringLiteral("; ")));
     qCWarning(vtqgisLog).noquote() << details;
     if (!m_messageBar)
         return;
-    const QString text = QObject::tr("%1 captures into scratch layer \"%2\", which QGIS does not keep.")
+    const QString text = QCoreApplication::translate("VTQgisHost", "%1 captures into scratch layer \"%2\", which "
+                                                                   "QGIS does not keep.")
                              .arg(classText, datasetName);
-    auto* item = new QgsMessageBarItem(QObject::tr("Scratch layer"), text,
+    auto* item = new QgsMessageBarItem(QCoreApplication::translate("VTQgisHost", "Scratch layer"), text,
                                        scratchLayerActions(details, datasetName, layerType),
                                        Qgis::MessageLevel::Warning, 0);
     item->setObjectName(QStringLiteral("scratchLayerMessage"));
@@ -105,10 +110,10 @@ QWidget* Provider::scratchLayerActions(const QString& details, const QString& da
     layout->setContentsMargins(0, 0, 0, 0);
     auto* more = new QToolButton(actions);
     more->setObjectName(QStringLiteral("scratchLayerMoreInfo"));
-    more->setText(QObject::tr("More info"));
+    more->setText(QCoreApplication::translate("VTQgisHost", "More info"));
     QObject::connect(more, &QToolButton::clicked, more, [details, more]() {
         auto* viewer = new QgsMessageViewer(more->window());
-        viewer->setTitle(QObject::tr("Scratch layer"));
+        viewer->setTitle(QCoreApplication::translate("VTQgisHost", "Scratch layer"));
         viewer->setMessageAsPlainText(details);
         viewer->showMessage(false);
     });
@@ -120,7 +125,7 @@ QWidget* Provider::scratchLayerActions(const QString& details, const QString& da
     if (!connections.isEmpty()) {
         auto* add = new QToolButton(actions);
         add->setObjectName(QStringLiteral("scratchLayerAddSavedTable"));
-        add->setText(QObject::tr("Add table from a saved connection"));
+        add->setText(QCoreApplication::translate("VTQgisHost", "Add table from a saved connection"));
         QPointer<QgsMessageBar> bar = m_messageBar;
         QPointer<QgsProject> project = m_project;
         QObject::connect(add, &QToolButton::clicked, add, [=]() {

@@ -20,6 +20,7 @@
 #include <qgssymbollayerutils.h>
 #include <qgsvectorlayer.h>
 
+#include <QCoreApplication>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QTimer>
@@ -108,6 +109,13 @@ void addQgsCategory(QgsCategorizedSymbolRenderer& renderer, const GXCategoryRend
     renderer.updateCategorySymbol(renderer.categories().size() - 1, symbol);
 }
 
+// The layer's reasons reach the user in the check's table and the panel's
+// messages, in the user's language.
+struct LayerTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(VTQgisLayers)
+};
+
 // Why the provider refuses new features, in the terms of its store. QGIS's
 // PostgreSQL provider grants its editing capabilities by the role's table
 // privileges.
@@ -116,22 +124,25 @@ QString addFeaturesRefusal(const QgsVectorLayer& layer, const QgsVectorDataProvi
     const QString type = layer.providerType();
     if (type == QLatin1String("postgres")) {
         const QgsDataSourceUri uri(layer.source());
-        const QString role = uri.username().isEmpty() ? QStringLiteral("of the connection")
-                                                      : QStringLiteral("\"%1\"").arg(uri.username());
         const QgsVectorDataProvider::Capabilities editing = QgsVectorDataProvider::ChangeAttributeValues
                                                             | QgsVectorDataProvider::DeleteFeatures
                                                             | QgsVectorDataProvider::ChangeGeometries;
         const bool readOnly = !(provider.capabilities() & editing);
-        return QStringLiteral("the database role %1 may %2 table %3")
-            .arg(role, readOnly ? QStringLiteral("only read") : QStringLiteral("not insert into"),
-                 uri.quotedTablename());
+        // Whole sentences, so that a translation need not put pieces together.
+        if (uri.username().isEmpty())
+            return (readOnly ? LayerTexts::tr("the database role of the connection may only read table %1")
+                             : LayerTexts::tr("the database role of the connection may not insert into table %1"))
+                .arg(uri.quotedTablename());
+        return (readOnly ? LayerTexts::tr("the database role \"%1\" may only read table %2")
+                         : LayerTexts::tr("the database role \"%1\" may not insert into table %2"))
+            .arg(uri.username(), uri.quotedTablename());
     }
     if (type == QLatin1String("ogr")) {
         const QString path = QgsProviderRegistry::instance()->decodeUri(type, layer.source()).value(
             QStringLiteral("path")).toString();
-        return QStringLiteral("file \"%1\" could only be opened for reading").arg(path);
+        return LayerTexts::tr("file \"%1\" could only be opened for reading").arg(path);
     }
-    return QStringLiteral("its data provider (%1) cannot add features").arg(type);
+    return LayerTexts::tr("its data provider (%1) cannot add features").arg(type);
 }
 
 // One value per distinct trimmed text, as the host's cursor would give it;
@@ -388,16 +399,16 @@ bool GXQgisFeatureLayer::enterMappingStyle()
 bool GXQgisFeatureLayer::CanAddFeatures(GXString& reason) const
 {
     if (!m_layer) {
-        reason = GXString(L"the layer has left the project");
+        reason = GXString(LayerTexts::tr("the layer has left the project"));
         return false;
     }
     if (m_layer->readOnly()) {
-        reason = GXString(L"it is set read-only in the project");
+        reason = GXString(LayerTexts::tr("it is set read-only in the project"));
         return false;
     }
     const QgsVectorDataProvider* provider = m_layer->dataProvider();
     if (!provider || !m_layer->isValid()) {
-        reason = GXString(L"its data source is not available");
+        reason = GXString(LayerTexts::tr("its data source is not available"));
         return false;
     }
     if (provider->capabilities() & QgsVectorDataProvider::AddFeatures)

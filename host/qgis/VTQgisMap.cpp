@@ -6,6 +6,8 @@
 #include <qgslayertree.h>
 #include <qgsvectorlayer.h>
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace VTObjects {
@@ -99,10 +101,11 @@ QStringList GXQgisMap::nearMisses(const QString& datasetName, int layerType) con
         const QString schema = schemaOf(*vector);
         const QString qualified = schema.isEmpty() ? table : schema + QLatin1Char('.') + table;
         if (namesDatasetOf(datasetName, *vector, Qt::CaseInsensitive))
-            misses << QObject::tr("layer \"%1\" reads %2 but holds %3 features")
+            misses << QCoreApplication::translate("VTQgisMap", "layer \"%1\" reads %2 but holds %3 features")
                           .arg(vector->name(), qualified, QgsWkbTypes::displayString(vector->wkbType()));
         else if (!schema.isEmpty() && datasetName.endsWith(QLatin1Char('.') + table, Qt::CaseInsensitive))
-            misses << QObject::tr("layer \"%1\" reads %2 in schema %3").arg(vector->name(), table, schema);
+            misses << QCoreApplication::translate("VTQgisMap", "layer \"%1\" reads %2 in schema %3")
+                          .arg(vector->name(), table, schema);
     }
     return misses;
 }

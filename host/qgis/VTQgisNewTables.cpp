@@ -31,6 +31,12 @@ namespace {
 // one gives the user an answer.
 constexpr int StatementTimeoutMs = 60000;
 
+// What the maintainer reads in the dialog, made on the worker thread.
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(VTQgisNewTables)
+};
+
 QString quotedIdentifier(const QString& name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
@@ -80,18 +86,17 @@ VTQgisMadeTables makeInPostgres(const QList<VTNewTable>& tables, const VTQgisTab
 {
     const int srid = int(target.crs.postgisSrid());
     if (srid <= 0)
-        return {{}, QCoreApplication::translate("VTQgisNewTables",
-                                                "The coordinate system %1 has no PostGIS SRID: choose another.")
+        return {{}, Texts::tr("The coordinate system %1 has no PostGIS SRID: choose another.")
                         .arg(target.crs.userFriendlyIdentifier())};
     QgsProviderMetadata* metadata = QgsProviderRegistry::instance()->providerMetadata(QStringLiteral("postgres"));
     if (!metadata)
-        return {{}, QStringLiteral("QGIS has no PostgreSQL provider")};
+        return {{}, Texts::tr("QGIS has no PostgreSQL provider.")};
     try {
         std::unique_ptr<QgsAbstractProviderConnection> created(
             metadata->createConnection(target.connection.uri, target.connection.configuration));
         auto* connection = dynamic_cast<QgsAbstractDatabaseProviderConnection*>(created.get());
         if (!connection)
-            return {{}, QStringLiteral("the connection \"%1\" cannot run statements").arg(target.connection.name)};
+            return {{}, Texts::tr("The connection \"%1\" cannot run statements.").arg(target.connection.name)};
         // One simple query of several statements is one transaction: all
         // tables are made, or none when one statement fails.
         connection->executeSql(QStringLiteral("SET LOCAL statement_timeout = %1;\n").arg(StatementTimeoutMs)
@@ -151,7 +156,7 @@ QString createGeoPackageLayer(GDALDatasetH dataset, const VTNewTable& table, OGR
                                              OGRwkbGeometryType(wkbTypeOf(table.layerType)),
                                              const_cast<char**>(options));
     if (!layer)
-        return lastOgrError(QStringLiteral("the table %1 could not be made").arg(table.name));
+        return lastOgrError(Texts::tr("The table %1 could not be made.").arg(table.name));
     for (const VTNewTableField& field : table.fields) {
         OGRFieldSubType subType = OFSTNone;
         OGRFieldDefnH definition = OGR_Fld_Create(field.name.toUtf8().constData(), ogrTypeOf(field.type, &subType));
@@ -161,7 +166,7 @@ QString createGeoPackageLayer(GDALDatasetH dataset, const VTNewTable& table, OGR
         const OGRErr error = OGR_L_CreateField(layer, definition, TRUE);
         OGR_Fld_Destroy(definition);
         if (error != OGRERR_NONE)
-            return lastOgrError(QStringLiteral("the column %1 of %2 could not be made").arg(field.name, table.name));
+            return lastOgrError(Texts::tr("The column %1 of %2 could not be made.").arg(field.name, table.name));
     }
     return QString();
 }
@@ -180,25 +185,21 @@ VTQgisMadeTables makeInGeoPackage(const QList<VTNewTable>& tables, const VTQgisT
         dataset = GDALCreate(driver, file.constData(), 0, 0, 0, GDT_Unknown, nullptr);
     }
     if (!dataset)
-        return {{}, lastOgrError(QCoreApplication::translate("VTQgisNewTables", "%1 cannot be opened as a GeoPackage "
-                                                                                "to write in.")
-                                     .arg(path))};
+        return {{}, lastOgrError(Texts::tr("%1 cannot be opened as a GeoPackage to write in.").arg(path))};
     QString error;
     for (const VTNewTable& table : tables) {
         if (table.conflict.isEmpty() && GDALDatasetGetLayerByName(dataset, table.name.toUtf8().constData()))
-            error = QCoreApplication::translate("VTQgisNewTables",
-                                                "The GeoPackage already holds a table \"%1\": it is left as it is.")
-                        .arg(table.name);
+            error = Texts::tr("The GeoPackage already holds a table \"%1\": it is left as it is.").arg(table.name);
     }
     OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
     OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
     QByteArray wkt = target.crs.toWkt(QgsCoordinateReferenceSystem::WKT_PREFERRED).toUtf8();
     char* wktText = wkt.data();
     if (error.isEmpty() && OSRImportFromWkt(srs, &wktText) != OGRERR_NONE)
-        error = QCoreApplication::translate("VTQgisNewTables", "GDAL does not understand the coordinate system %1.")
+        error = Texts::tr("GDAL does not understand the coordinate system %1.")
                     .arg(target.crs.userFriendlyIdentifier());
     if (error.isEmpty() && GDALDatasetStartTransaction(dataset, FALSE) != OGRERR_NONE)
-        error = lastOgrError(QStringLiteral("no transaction"));
+        error = lastOgrError(Texts::tr("The GeoPackage takes no transaction."));
     const bool inTransaction = error.isEmpty();
     for (const VTNewTable& table : tables) {
         if (error.isEmpty() && table.conflict.isEmpty())
@@ -206,7 +207,7 @@ VTQgisMadeTables makeInGeoPackage(const QList<VTNewTable>& tables, const VTQgisT
     }
     if (inTransaction) {
         if (error.isEmpty() && GDALDatasetCommitTransaction(dataset) != OGRERR_NONE)
-            error = lastOgrError(QStringLiteral("the transaction could not be committed"));
+            error = lastOgrError(Texts::tr("The transaction could not be committed."));
         else if (!error.isEmpty())
             GDALDatasetRollbackTransaction(dataset);
     }
@@ -298,7 +299,7 @@ QString postgresDdl(const QList<VTNewTable>& tables, const QString& schema, int 
 QString geoPackageOutline(const QList<VTNewTable>& tables, const QString& path, const QgsCoordinateReferenceSystem& crs)
 {
     QStringList lines;
-    lines << QCoreApplication::translate("VTQgisNewTables", "In %1, coordinate system %2, with a spatial index each:")
+    lines << Texts::tr("In %1, coordinate system %2, with a spatial index each:")
                  .arg(path, crs.userFriendlyIdentifier());
     for (const VTNewTable& table : tables) {
         if (!table.conflict.isEmpty())

@@ -370,6 +370,224 @@
     </message>
 </context>
 <context>
+    <name>VTQgisCaptureTool</name>
+    <message>
+        <source>Layer &quot;%1&quot; has no field &quot;%2&quot;: captured features go without the class&apos;s value &quot;%3&quot; for it</source>
+        <translation>Layer „%1“ hat kein Feld „%2“: Erfasste Objekte erhalten den Wert „%3“ der Klasse dafür nicht</translation>
+    </message>
+    <message>
+        <source>Feature added</source>
+        <translation>Objekt hinzugefügt</translation>
+    </message>
+</context>
+<context>
+    <name>VTQgisHost</name>
+    <message>
+        <source>Table &quot;%1&quot; of %2 added as layer &quot;%3&quot;; activate the class again to capture into it.</source>
+        <translation>Tabelle „%1“ aus %2 als Layer „%3“ hinzugefügt; aktivieren Sie die Klasse erneut, um darin zu erfassen.</translation>
+    </message>
+    <message>
+        <source>Table &quot;%1&quot; not added: %2.</source>
+        <translation>Tabelle „%1“ nicht hinzugefügt: %2.</translation>
+    </message>
+    <message>
+        <source>Scratch layer</source>
+        <translation>Temporärer Layer</translation>
+    </message>
+    <message>
+        <source>%1 captures into a temporary scratch layer &quot;%2&quot; (%3): no layer of the project reads dataset %2 with %3 geometry, and the scratch layer&apos;s features are lost when QGIS closes unless you save them.</source>
+        <translation>%1 erfasst in einen temporären Layer „%2“ (%3): Kein Layer des Projekts liest den Datensatz %2 mit %3-Geometrie, und die Objekte des temporären Layers gehen beim Schließen von QGIS verloren, wenn Sie sie nicht speichern.</translation>
+    </message>
+    <message>
+        <source>Not taken: %1.</source>
+        <translation>Nicht genommen: %1.</translation>
+    </message>
+    <message>
+        <source>%1 captures into scratch layer &quot;%2&quot;, which QGIS does not keep.</source>
+        <translation>%1 erfasst in den temporären Layer „%2“, den QGIS nicht aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>More info</source>
+        <translation>Mehr Informationen</translation>
+    </message>
+    <message>
+        <source>Add table from a saved connection</source>
+        <translation>Tabelle aus einer gespeicherten Verbindung hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>VTQgisLayers</name>
+    <message>
+        <source>the database role of the connection may only read table %1</source>
+        <translation>die Datenbankrolle der Verbindung darf die Tabelle %1 nur lesen</translation>
+    </message>
+    <message>
+        <source>the database role of the connection may not insert into table %1</source>
+        <translation>die Datenbankrolle der Verbindung darf nichts in die Tabelle %1 einfügen</translation>
+    </message>
+    <message>
+        <source>the database role &quot;%1&quot; may only read table %2</source>
+        <translation>die Datenbankrolle „%1“ darf die Tabelle %2 nur lesen</translation>
+    </message>
+    <message>
+        <source>the database role &quot;%1&quot; may not insert into table %2</source>
+        <translation>die Datenbankrolle „%1“ darf nichts in die Tabelle %2 einfügen</translation>
+    </message>
+    <message>
+        <source>file &quot;%1&quot; could only be opened for reading</source>
+        <translation>die Datei „%1“ ließ sich nur zum Lesen öffnen</translation>
+    </message>
+    <message>
+        <source>its data provider (%1) cannot add features</source>
+        <translation>sein Datenanbieter (%1) kann keine Objekte hinzufügen</translation>
+    </message>
+    <message>
+        <source>the layer has left the project</source>
+        <translation>der Layer ist nicht mehr im Projekt</translation>
+    </message>
+    <message>
+        <source>it is set read-only in the project</source>
+        <translation>er ist im Projekt schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>its data source is not available</source>
+        <translation>seine Datenquelle ist nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>VTQgisMakeTablesDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Make tables</source>
+        <translation>Tabellen anlegen</translation>
+    </message>
+    <message>
+        <source>Make missing tables</source>
+        <translation>Fehlende Tabellen anlegen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>GeoPackage file</source>
+        <translation>GeoPackage-Datei</translation>
+    </message>
+    <message>
+        <source>PostgreSQL schema</source>
+        <translation>PostgreSQL-Schema</translation>
+    </message>
+    <message>
+        <source>Make in</source>
+        <translation>Anlegen in</translation>
+    </message>
+    <message>
+        <source>GeoPackage</source>
+        <translation>GeoPackage</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Schema</source>
+        <translation>Schema</translation>
+    </message>
+    <message>
+        <source>Coordinate system</source>
+        <translation>Koordinatensystem</translation>
+    </message>
+    <message>
+        <source>What will be made:</source>
+        <translation>Was angelegt wird:</translation>
+    </message>
+    <message>
+        <source>Nothing was made: %1</source>
+        <translation>Nichts wurde angelegt: %1</translation>
+    </message>
+    <message>
+        <source>Made and added to the project: %1.</source>
+        <translation>Angelegt und dem Projekt hinzugefügt: %1.</translation>
+    </message>
+    <message>
+        <source>Made, but QGIS could not open: %1.</source>
+        <translation>Angelegt, aber QGIS konnte nicht öffnen: %1.</translation>
+    </message>
+    <message>
+        <source>GeoPackage for the tables</source>
+        <translation>GeoPackage für die Tabellen</translation>
+    </message>
+    <message>
+        <source>GeoPackage (*.gpkg)</source>
+        <translation>GeoPackage (*.gpkg)</translation>
+    </message>
+    <message>
+        <source>Making the tables...</source>
+        <translation>Die Tabellen werden angelegt...</translation>
+    </message>
+</context>
+<context>
+    <name>VTQgisMap</name>
+    <message>
+        <source>layer &quot;%1&quot; reads %2 but holds %3 features</source>
+        <translation>Layer „%1“ liest %2, enthält aber %3-Objekte</translation>
+    </message>
+    <message>
+        <source>layer &quot;%1&quot; reads %2 in schema %3</source>
+        <translation>Layer „%1“ liest %2 im Schema %3</translation>
+    </message>
+</context>
+<context>
+    <name>VTQgisNewTables</name>
+    <message>
+        <source>The coordinate system %1 has no PostGIS SRID: choose another.</source>
+        <translation>Das Koordinatensystem %1 hat keine PostGIS-SRID: Wählen Sie ein anderes.</translation>
+    </message>
+    <message>
+        <source>QGIS has no PostgreSQL provider.</source>
+        <translation>QGIS hat keinen PostgreSQL-Datenanbieter.</translation>
+    </message>
+    <message>
+        <source>The connection &quot;%1&quot; cannot run statements.</source>
+        <translation>Die Verbindung „%1“ kann keine Anweisungen ausführen.</translation>
+    </message>
+    <message>
+        <source>The table %1 could not be made.</source>
+        <translation>Die Tabelle %1 konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The column %1 of %2 could not be made.</source>
+        <translation>Die Spalte %1 von %2 konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened as a GeoPackage to write in.</source>
+        <translation>%1 lässt sich nicht als GeoPackage zum Schreiben öffnen.</translation>
+    </message>
+    <message>
+        <source>The GeoPackage already holds a table &quot;%1&quot;: it is left as it is.</source>
+        <translation>Das GeoPackage enthält bereits eine Tabelle „%1“: Sie bleibt, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>GDAL does not understand the coordinate system %1.</source>
+        <translation>GDAL versteht das Koordinatensystem %1 nicht.</translation>
+    </message>
+    <message>
+        <source>The GeoPackage takes no transaction.</source>
+        <translation>Das GeoPackage nimmt keine Transaktion an.</translation>
+    </message>
+    <message>
+        <source>The transaction could not be committed.</source>
+        <translation>Die Transaktion konnte nicht abgeschlossen werden.</translation>
+    </message>
+    <message>
+        <source>In %1, coordinate system %2, with a spatial index each:</source>
+        <translation>In %1, Koordinatensystem %2, jeweils mit räumlichem Index:</translation>
+    </message>
+</context>
+<context>
     <name>VTSymbolicManager</name>
     <message>
         <source>Cannot be empty</source>

@@ -369,6 +369,224 @@
     </message>
 </context>
 <context>
+    <name>VTQgisCaptureTool</name>
+    <message>
+        <source>Layer &quot;%1&quot; has no field &quot;%2&quot;: captured features go without the class&apos;s value &quot;%3&quot; for it</source>
+        <translation>图层“%1”没有字段“%2”：采集的要素将不带该类在此字段的值“%3”</translation>
+    </message>
+    <message>
+        <source>Feature added</source>
+        <translation>已添加要素</translation>
+    </message>
+</context>
+<context>
+    <name>VTQgisHost</name>
+    <message>
+        <source>Table &quot;%1&quot; of %2 added as layer &quot;%3&quot;; activate the class again to capture into it.</source>
+        <translation>已将 %2 的表“%1”添加为图层“%3”；请再次激活该类以在其中采集。</translation>
+    </message>
+    <message>
+        <source>Table &quot;%1&quot; not added: %2.</source>
+        <translation>未添加表“%1”：%2。</translation>
+    </message>
+    <message>
+        <source>Scratch layer</source>
+        <translation>临时图层</translation>
+    </message>
+    <message>
+        <source>%1 captures into a temporary scratch layer &quot;%2&quot; (%3): no layer of the project reads dataset %2 with %3 geometry, and the scratch layer&apos;s features are lost when QGIS closes unless you save them.</source>
+        <translation>%1 采集到临时图层“%2”（%3）中：项目中没有图层以 %3 几何类型读取数据集 %2，除非您保存，否则临时图层中的要素会在 QGIS 关闭时丢失。</translation>
+    </message>
+    <message>
+        <source>Not taken: %1.</source>
+        <translation>未采用：%1。</translation>
+    </message>
+    <message>
+        <source>%1 captures into scratch layer &quot;%2&quot;, which QGIS does not keep.</source>
+        <translation>%1 采集到临时图层“%2”中，QGIS 不会保留该图层。</translation>
+    </message>
+    <message>
+        <source>More info</source>
+        <translation>更多信息</translation>
+    </message>
+    <message>
+        <source>Add table from a saved connection</source>
+        <translation>从已保存的连接添加表</translation>
+    </message>
+</context>
+<context>
+    <name>VTQgisLayers</name>
+    <message>
+        <source>the database role of the connection may only read table %1</source>
+        <translation>该连接的数据库角色只能读取表 %1</translation>
+    </message>
+    <message>
+        <source>the database role of the connection may not insert into table %1</source>
+        <translation>该连接的数据库角色不能向表 %1 插入数据</translation>
+    </message>
+    <message>
+        <source>the database role &quot;%1&quot; may only read table %2</source>
+        <translation>数据库角色“%1”只能读取表 %2</translation>
+    </message>
+    <message>
+        <source>the database role &quot;%1&quot; may not insert into table %2</source>
+        <translation>数据库角色“%1”不能向表 %2 插入数据</translation>
+    </message>
+    <message>
+        <source>file &quot;%1&quot; could only be opened for reading</source>
+        <translation>文件“%1”只能以只读方式打开</translation>
+    </message>
+    <message>
+        <source>its data provider (%1) cannot add features</source>
+        <translation>其数据提供程序（%1）不能添加要素</translation>
+    </message>
+    <message>
+        <source>the layer has left the project</source>
+        <translation>该图层已不在项目中</translation>
+    </message>
+    <message>
+        <source>it is set read-only in the project</source>
+        <translation>它在项目中被设为只读</translation>
+    </message>
+    <message>
+        <source>its data source is not available</source>
+        <translation>其数据源不可用</translation>
+    </message>
+</context>
+<context>
+    <name>VTQgisMakeTablesDialog</name>
+    <message>
+        <source>Browse...</source>
+        <translation>浏览...</translation>
+    </message>
+    <message>
+        <source>Make tables</source>
+        <translation>创建表</translation>
+    </message>
+    <message>
+        <source>Make missing tables</source>
+        <translation>创建缺失的表</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>GeoPackage file</source>
+        <translation>GeoPackage 文件</translation>
+    </message>
+    <message>
+        <source>PostgreSQL schema</source>
+        <translation>PostgreSQL 模式</translation>
+    </message>
+    <message>
+        <source>Make in</source>
+        <translation>创建位置</translation>
+    </message>
+    <message>
+        <source>GeoPackage</source>
+        <translation>GeoPackage</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Schema</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>Coordinate system</source>
+        <translation>坐标系</translation>
+    </message>
+    <message>
+        <source>What will be made:</source>
+        <translation>将要创建的内容：</translation>
+    </message>
+    <message>
+        <source>Nothing was made: %1</source>
+        <translation>未创建任何内容：%1</translation>
+    </message>
+    <message>
+        <source>Made and added to the project: %1.</source>
+        <translation>已创建并添加到项目：%1。</translation>
+    </message>
+    <message>
+        <source>Made, but QGIS could not open: %1.</source>
+        <translation>已创建，但 QGIS 无法打开：%1。</translation>
+    </message>
+    <message>
+        <source>GeoPackage for the tables</source>
+        <translation>用于这些表的 GeoPackage</translation>
+    </message>
+    <message>
+        <source>GeoPackage (*.gpkg)</source>
+        <translation>GeoPackage (*.gpkg)</translation>
+    </message>
+    <message>
+        <source>Making the tables...</source>
+        <translation>正在创建表...</translation>
+    </message>
+</context>
+<context>
+    <name>VTQgisMap</name>
+    <message>
+        <source>layer &quot;%1&quot; reads %2 but holds %3 features</source>
+        <translation>图层“%1”读取 %2，但其要素类型为 %3</translation>
+    </message>
+    <message>
+        <source>layer &quot;%1&quot; reads %2 in schema %3</source>
+        <translation>图层“%1”读取模式 %3 中的 %2</translation>
+    </message>
+</context>
+<context>
+    <name>VTQgisNewTables</name>
+    <message>
+        <source>The coordinate system %1 has no PostGIS SRID: choose another.</source>
+        <translation>坐标系 %1 没有 PostGIS SRID：请另选一个。</translation>
+    </message>
+    <message>
+        <source>QGIS has no PostgreSQL provider.</source>
+        <translation>QGIS 没有 PostgreSQL 数据提供程序。</translation>
+    </message>
+    <message>
+        <source>The connection &quot;%1&quot; cannot run statements.</source>
+        <translation>连接“%1”无法执行语句。</translation>
+    </message>
+    <message>
+        <source>The table %1 could not be made.</source>
+        <translation>无法创建表 %1。</translation>
+    </message>
+    <message>
+        <source>The column %1 of %2 could not be made.</source>
+        <translation>无法创建 %2 的字段 %1。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened as a GeoPackage to write in.</source>
+        <translation>无法以可写的 GeoPackage 方式打开 %1。</translation>
+    </message>
+    <message>
+        <source>The GeoPackage already holds a table &quot;%1&quot;: it is left as it is.</source>
+        <translation>该 GeoPackage 中已有表“%1”：保持原样不变。</translation>
+    </message>
+    <message>
+        <source>GDAL does not understand the coordinate system %1.</source>
+        <translation>GDAL 无法识别坐标系 %1。</translation>
+    </message>
+    <message>
+        <source>The GeoPackage takes no transaction.</source>
+        <translation>该 GeoPackage 无法开启事务。</translation>
+    </message>
+    <message>
+        <source>The transaction could not be committed.</source>
+        <translation>无法提交事务。</translation>
+    </message>
+    <message>
+        <source>In %1, coordinate system %2, with a spatial index each:</source>
+        <translation>位于 %1，坐标系 %2，每张表均带空间索引：</translation>
+    </message>
+</context>
+<context>
     <name>VTSymbolicManager</name>
     <message>
         <source>Cannot be empty</source>

@@ -1,13 +1,14 @@
 // The tables a checked template lacks, made from the check's table in a
 // GeoPackage and in a PostgreSQL schema of a saved connection (the cluster of
 // the postgis fixture), read back with ogrinfo and psql, captured into, and
-// refused for a role that may not make them.
+// refused for a role that may not make them; twenty made in one transaction.
 
 #include "PgClusterAccess.h"
 #include "QgisHostFixture.h"
 #include "QgisSandbox.h"
 
 #include "GXMap.h"
+#include "VTControlSymbolicMapping.h"
 #include "VTMapInfoProvider.h"
 #include "VTSymbolicFeature.h"
 #include "VTTemplateCheck.h"
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -40,6 +42,8 @@ using namespace VTObjects;
 namespace {
 
 const QString Reader = QStringLiteral("vt_reader");
+// May make tables in schema twenty, and in schema locked only once granted.
+const QString Maker = QStringLiteral("vt_maker");
 
 QStandardItem* classItem(const QString& code, const QString& dataset, int type, const QString& renderField,
                          QList<VTSymbolicField> values)
@@ -144,8 +148,15 @@ private slots:
                                                "create schema made; create schema closed; "
                                                "grant usage on schema closed to %1")
                                     .arg(Reader)));
+        QVERIFY(pgtest::psqlRan(QStringLiteral("drop schema if exists twenty cascade; drop schema if exists locked "
+                                               "cascade; drop role if exists %1; create role %1 login; "
+                                               "create schema twenty; create schema locked; "
+                                               "grant usage, create on schema twenty to %1; "
+                                               "grant usage on schema locked to %1")
+                                    .arg(Maker)));
         saveConnection(QStringLiteral("Team database"), QStringLiteral("postgres"));
         saveConnection(QStringLiteral("Reader"), Reader);
+        saveConnection(QStringLiteral("Maker"), Maker);
     }
 
     void init()
@@ -309,6 +320,59 @@ private slots:
                  QStringList{connection == "Reader" ? QStringLiteral("none") : QStringLiteral("id")});
         QVERIFY(!projectLayer("wells"));
         QVERIFY(maker->findChild<QPushButton*>("pushButton_make")->isEnabled());
+    }
+
+    // Twenty tables go in one transaction: the role may not make the
+    // twentieth, and the nineteen made before it go with it; once it may,
+    // all twenty are made by one transaction, the one xmin of their rows in
+    // the catalogue.
+    void twentyTablesAreMadeInOneTransaction()
+    {
+        m_model.clear();
+        for (int i = 1; i <= 20; ++i)
+            m_model.appendRow(classItem(QStringLiteral("C%1").arg(i),
+                                        i < 20 ? QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0'))
+                                               : QStringLiteral("locked.t20"),
+                                        GXLayer::LT_POINT, "KIND", {field("depth", GXField::FT_DOUBLE)}));
+        QDialog* maker = openMaker();
+        QVERIFY(maker);
+        choosePostgres(maker, "Maker", "twenty");
+        const QString made = "select count(*) || ':' || count(distinct xmin::text) || ':' || "
+                             "coalesce(string_agg(distinct pg_get_userbyid(relowner), ','), 'none') from pg_class "
+                             "where relkind = 'r' and relnamespace in ('twenty'::regnamespace, 'locked'::regnamespace)";
+
+        QVERIFY(!make(maker));
+        QVERIFY2(status(maker).contains("permission denied for schema locked"), qPrintable(status(maker)));
+        QCOMPARE(psql(made), QStringList{"0:0:none"});
+        QVERIFY(!projectLayer("t01"));
+
+        QVERIFY(pgtest::psqlRan(QStringLiteral("grant create on schema locked to %1").arg(Maker)));
+        QVERIFY(make(maker));
+        QCOMPARE(psql(made), QStringList{"20:1:" + Maker});
+        QCOMPARE(psql("select count(*) from pg_indexes where schemaname in ('twenty', 'locked') and indexdef like "
+                      "'%USING gist (geom)%'"),
+                 QStringList{"20"});
+        QCOMPARE(psql("select count(*) from geometry_columns where f_table_schema in ('twenty', 'locked') and type "
+                      "= 'POINT'"),
+                 QStringList{"20"});
+        QVERIFY(projectLayer("t01") && projectLayer("t01")->isValid());
+        QVERIFY(projectLayer("t20") && projectLayer("t20")->isValid());
+    }
+
+    // The QGIS host's texts come with the library's translator, as the
+    // plug-in's do.
+    void theMakerSpeaksTheUsersLanguage()
+    {
+        QVERIFY(VTControlSymbolicMapping::installTranslator(QLocale(QStringLiteral("de"))));
+        const auto english = qScopeGuard([] { VTControlSymbolicMapping::installTranslator(QLocale(QLocale::English)); });
+        QDialog* maker = openMaker();
+        QVERIFY(maker);
+        QCOMPARE(maker->windowTitle(), QStringLiteral("Fehlende Tabellen anlegen"));
+        QCOMPARE(maker->findChild<QPushButton*>("pushButton_make")->text(), QStringLiteral("Tabellen anlegen"));
+        QVERIFY(maker->findChild<QComboBox*>("comboBox_target")->findText("PostgreSQL-Schema") >= 0);
+        QVERIFY(maker->findChild<QPlainTextEdit*>("plainTextEdit_preview")
+                    ->toPlainText()
+                    .contains(QStringLiteral("jeweils mit räumlichem Index")));
     }
 
 private:
