@@ -222,6 +222,14 @@
         <source>There is no map to check the template against.</source>
         <translation>Es gibt keine Karte, gegen die die Vorlage geprüft werden kann.</translation>
     </message>
+    <message>
+        <source>The template is still being read. Check it once its classes show.</source>
+        <translation>Die Vorlage wird noch gelesen. Prüfen Sie sie, sobald ihre Klassen angezeigt werden.</translation>
+    </message>
+    <message>
+        <source>Reading &quot;%1&quot; from %2…</source>
+        <translation>„%1“ wird aus %2 gelesen…</translation>
+    </message>
 </context>
 <context>
     <name>VTControlSymbolicMappingBase</name>
@@ -724,6 +732,10 @@
     <message>
         <source>There is no map to check the template against.</source>
         <translation>Es gibt keine Karte, gegen die die Vorlage geprüft werden kann.</translation>
+    </message>
+    <message>
+        <source>Saving to %1: waiting for the server…</source>
+        <translation>Speichern in %1: Warten auf den Server…</translation>
     </message>
 </context>
 <context>

@@ -222,6 +222,14 @@
         <source>There is no map to check the template against.</source>
         <translation>没有可用于检查模板的地图。</translation>
     </message>
+    <message>
+        <source>The template is still being read. Check it once its classes show.</source>
+        <translation>模板仍在读取中。请在其类显示后再检查。</translation>
+    </message>
+    <message>
+        <source>Reading &quot;%1&quot; from %2…</source>
+        <translation>正在从 %2 读取“%1”…</translation>
+    </message>
 </context>
 <context>
     <name>VTControlSymbolicMappingBase</name>
@@ -723,6 +731,10 @@
     <message>
         <source>There is no map to check the template against.</source>
         <translation>没有可用于检查模板的地图。</translation>
+    </message>
+    <message>
+        <source>Saving to %1: waiting for the server…</source>
+        <translation>正在保存到 %1：等待服务器响应…</translation>
     </message>
 </context>
 <context>
