@@ -315,23 +315,28 @@ int main(int argc, char** argv)
                    .arg(idleShare, 0, 'f', 1));
     }
     {
-        // A switch while the server is stopped for 30 s.
-        QSignalSpy failed(panel.get(), &VTControlSymbolicMapping::failed);
+        // A switch while the server is stopped for 30 s: the switch returns
+        // at once and ends when the deadline does.
         heartbeat.reset();
         signalServer(SIGSTOP);
         QElapsedTimer clock;
         clock.start();
+        qint64 told = -1;
+        const QMetaObject::Connection telling = QObject::connect(
+            panel.get(), &VTControlSymbolicMapping::failed, [&] { told = told < 0 ? clock.elapsed() : told; });
         entry(panel.get(), "T7")->trigger();
-        const qint64 switchEnded = clock.elapsed();
+        const qint64 returned = clock.elapsed();
         waitFor([] { return false; }, int(qMax<qint64>(0, 30000 - clock.elapsed())));
+        QObject::disconnect(telling);
         signalServer(SIGCONT);
         const qint64 stall = heartbeat.longestMs();
         waitFor([&] { return team->reachable() && team->listed(); }, 60000);
         report("server stopped 30 s during a template switch", "stall <= 100 ms; unreachable at deadline",
-               QStringLiteral("longest stall %1 ms; switch ended after %2 ms as %3; back %4 ms after SIGCONT")
+               QStringLiteral("longest stall %1 ms; switch returned after %2 ms, %3; back %4 ms after SIGCONT")
                    .arg(stall)
-                   .arg(switchEnded)
-                   .arg(failed.isEmpty() ? QStringLiteral("opened") : QStringLiteral("unreachable (told)"))
+                   .arg(returned)
+                   .arg(told < 0 ? QStringLiteral("opened")
+                                 : QStringLiteral("unreachable (told) after %1 ms").arg(told))
                    .arg(clock.elapsed() - 30000));
     }
     {
