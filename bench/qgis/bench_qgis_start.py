@@ -114,16 +114,22 @@ def report():
     with open(os.environ["VT_START_REPORT"], "w") as out:
         out.write("%.3f %.3f %d %d\n" % (now - int(fields[19]) / ticks, cpu, dock is not None, listed))
     if os.environ.get("VT_START_PALETTE_REPORT") and dock is not None:
+        panel["since"] = time.monotonic()
         first_palette(dock)
+        return
     iface.actionExit().trigger()
 
 
 # Picks the first class of the open template's first group, as a user's click
 # would, and writes what its palette took and how many symbol buttons it
-# holds: the first need of the template's style library.
+# holds: the first need of the template's style library. The open template
+# of a catalogue listed after the start may still be on its way.
 def first_palette(dock):
     tree = dock.findChild(QTreeView, "treeView")
     model = tree.model()
+    if model.rowCount() == 0 and time.monotonic() - panel["since"] < PATIENCE_S:
+        QTimer.singleShot(10, lambda: first_palette(dock))
+        return
     group = model.index(0, 0)
     started = time.monotonic()
     tree.setCurrentIndex(model.index(0, 0, group) if model.rowCount(group) else group)
@@ -133,6 +139,7 @@ def first_palette(dock):
     buttons = sum(1 for child in palette.children() if isinstance(child, QAbstractButton)) if palette else 0
     with open(os.environ["VT_START_PALETTE_REPORT"], "w") as out:
         out.write("%.1f %d %s\n" % (ms, buttons, model.data(group)))
+    iface.actionExit().trigger()
 
 
 QTimer.singleShot(0, report)
