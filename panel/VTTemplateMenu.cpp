@@ -139,8 +139,6 @@ void VTTemplateMenu::showText(int entry)
     }
     const QSignalBlocker quiet(action);
     action->setText(text);
-    if (!action->font().italic())
-        action->setToolTip(originOf(entry));
 }
 
 void VTTemplateMenu::onEntryRemoved(int entry)
