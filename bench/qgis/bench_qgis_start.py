@@ -99,18 +99,21 @@ def report():
         panel["dock"] = iface.mainWindow().findChild(QDockWidget, "VTSymbolicMappingPanel")
         panel["button"] = panel["dock"].findChild(QToolButton, "toolButton") if panel["dock"] else None
         panel["since"] = time.monotonic()
+    # Taken before the menu is counted: the menu was complete when the look
+    # began, and counting thousands of entries in Python is the probe's own
+    # cost, not the start's.
+    with open("/proc/self/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    with open("/proc/uptime") as uptime:
+        now = float(uptime.read().split()[0])
     dock = panel["dock"]
     listed = team_templates(panel["button"])
     if dock is not None and listed < EXPECTED and time.monotonic() - panel["since"] < PATIENCE_S:
         QTimer.singleShot(10, report)
         return
-    with open("/proc/self/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
     ticks = os.sysconf("SC_CLK_TCK")
     # Fields 14, 15 and 22 of proc(5): user and system CPU time, start time.
     cpu = (int(fields[11]) + int(fields[12])) / ticks
-    with open("/proc/uptime") as uptime:
-        now = float(uptime.read().split()[0])
     with open(os.environ["VT_START_REPORT"], "w") as out:
         out.write("%.3f %.3f %d %d\n" % (now - int(fields[19]) / ticks, cpu, dock is not None, listed))
     if os.environ.get("VT_START_PALETTE_REPORT") and dock is not None:
