@@ -557,9 +557,9 @@ QString VTPgCatalogue::freeEntryName(const QString& wanted)
     return firstFreeName(wanted, [this](const QString& free) { return m_rows.contains(free); });
 }
 
-// Notices are followed from the start; the store connects to changed() when
-// it watches.
-void VTPgCatalogue::watch() { start(); }
+// Notices are followed from the connection on; whoever made the catalogue
+// says when it connects (start()), which may ask the user for a password.
+void VTPgCatalogue::watch() {}
 
 std::optional<QList<VTPgCatalogue::StyleLibrary>> VTPgCatalogue::styleLibraries(QString* error) const
 {

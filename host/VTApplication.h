@@ -85,6 +85,10 @@ public:
     /// credentials cannot be had. The result may hold a password: keep it in
     /// memory only, never log it.
     static QMap<QString, QString> postgresConnection(const QString& name, QString* error = nullptr);
+    /// Whether postgresConnection(name) may ask the user for something (the
+    /// master password of the host's store of credentials), so that a
+    /// caller who may not ask yet can wait.
+    static bool postgresConnectionMayAsk(const QString& name);
     /// Asks the user for the user name and password of a PostgreSQL
     /// connection through the host's own prompt: title names what asks,
     /// message why (the server's words). May be called from any thread (it

@@ -92,6 +92,7 @@ VTControlSymbolicMapping::VTControlSymbolicMapping(VTMapInfoProvider* provider, 
 // catalogues' connections.
 VTControlSymbolicMapping::~VTControlSymbolicMapping()
 {
+    closePromptGate();
     dropCatalogueStyleLibraries();
     delete ui;
 }

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -31,6 +32,7 @@ class VTSymbolicFeature;
 class VTTemplateMenu;
 class VTTemplateStore;
 struct TemplateReadError;
+struct VTPromptGate;
 struct VTCheckFinding;
 
 namespace VTObjects {
@@ -160,6 +162,7 @@ private:
     void ensureTemplateOpened();
     void addHostCatalogues();
     void startCatalogues();
+    void closePromptGate();
     void takeCatalogueStyleLibraries();
     void dropCatalogueStyleLibraries();
     bool showRefusal(const QString& title, const QString& reason);
@@ -218,4 +221,7 @@ private:
     std::vector<VTObjects::GXRefPtr<VTObjects::GXStyleDB>> m_catalogueStyleDbs;
     // The panel was shown: its database catalogues may connect (and ask).
     bool m_cataloguesNeeded = false;
+    // Shared with the catalogues' threads, which wait there to ask for a
+    // password until the panel was shown.
+    std::shared_ptr<VTPromptGate> m_promptGate;
 };

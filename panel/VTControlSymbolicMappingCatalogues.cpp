@@ -8,9 +8,42 @@
 #include "VTTemplateStore.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QPointer>
 #include <QMultiMap>
 #include <QSet>
+#include <QWaitCondition>
+
+#include <atomic>
+
+// Where a catalogue's thread waits before it asks the user for a password:
+// the host's main window is there once the panel first shows, and a prompt
+// before it names nothing the user can see.
+struct VTPromptGate
+{
+    QMutex mutex;
+    QWaitCondition opened;
+    bool open = false;
+    // The panel went without ever showing: nobody is to be asked.
+    bool closed = false;
+
+    void setOpen(bool asking)
+    {
+        const QMutexLocker lock(&mutex);
+        open = asking;
+        closed = !asking;
+        opened.wakeAll();
+    }
+    /// Whether the thread may ask now; false when the panel or the
+    /// catalogue (gone) went before the panel showed.
+    bool waitOpen(const std::shared_ptr<std::atomic_bool>& gone)
+    {
+        QMutexLocker lock(&mutex);
+        while (!open && !closed && !*gone)
+            opened.wait(&mutex);
+        return open && !*gone;
+    }
+};
 
 namespace {
 
@@ -39,7 +72,7 @@ QString keyOf(const VTCatalogueLocation* location)
     return QString();
 }
 
-VTCatalogueLocation* makeLocation(const VTCatalogueSource& source)
+VTCatalogueLocation* makeLocation(const VTCatalogueSource& source, const std::shared_ptr<VTPromptGate>& gate)
 {
     if (source.kind == VTCatalogueSource::Folder)
         return new VTFolderLocation(QDir(source.location).absolutePath());
@@ -50,11 +83,18 @@ VTCatalogueLocation* makeLocation(const VTCatalogueSource& source)
     auto options = [connection](QString* error) { return VTApplication::postgresConnection(connection, error); };
     const QString schema = source.schema.isEmpty() ? VTPgCatalogue::defaultSchema() : source.schema;
     const QString title = VTControlSymbolicMapping::tr("Template catalogue %1: %2").arg(connection, schema);
-    auto credentials = [title](const QString& message, QString* user, QString* password) {
-        return VTApplication::askPostgresCredentials(title, message, user, password);
+    // A catalogue let go by a reload before the panel showed never asks.
+    const auto gone = std::make_shared<std::atomic_bool>(false);
+    auto credentials = [title, gate, gone](const QString& message, QString* user, QString* password) {
+        return gate->waitOpen(gone) && VTApplication::askPostgresCredentials(title, message, user, password);
     };
     auto* database = new VTPgCatalogue(connection, options, source.schema, credentials);
     database->setDeadline(source.deadlineSeconds * 1000);
+    QObject::connect(database, &QObject::destroyed, [gate, gone] {
+        *gone = true;
+        const QMutexLocker lock(&gate->mutex);
+        gate->opened.wakeAll();
+    });
     return database;
 }
 
@@ -64,6 +104,8 @@ VTCatalogueLocation* makeLocation(const VTCatalogueSource& source)
 // catalogues follow it in the order the user gave them.
 void VTControlSymbolicMapping::addHostCatalogues()
 {
+    if (!m_promptGate)
+        m_promptGate = std::make_shared<VTPromptGate>();
     const QString own = folderKey(VTApplication::symbolicMappingTemplateFolder());
     QMultiMap<QString, VTCatalogueLocation*> present;
     for (VTCatalogueLocation* location : m_store->locations())
@@ -77,12 +119,15 @@ void VTControlSymbolicMapping::addHostCatalogues()
             continue;
         wanted.insert(key);
         VTCatalogueLocation* location = present.value(key);
-        if (!location && (location = makeLocation(source))) {
+        if (!location && (location = makeLocation(source, m_promptGate))) {
             m_store->addLocation(location);
             if (auto* database = qobject_cast<VTPgCatalogue*>(location)) {
                 connect(database, &VTPgCatalogue::styleLibrariesChanged, this,
                         &VTControlSymbolicMapping::takeCatalogueStyleLibraries);
-                if (m_cataloguesNeeded)
+                // Connecting and listing go on beside the host's own start
+                // unless taking the connection's settings would ask the user
+                // something; a password the server wants waits at the gate.
+                if (m_cataloguesNeeded || !VTApplication::postgresConnectionMayAsk(source.location))
                     database->start();
             }
         }
@@ -145,14 +190,22 @@ void VTControlSymbolicMapping::dropCatalogueStyleLibraries()
 
 void VTControlSymbolicMapping::reloadCatalogues() { addHostCatalogues(); }
 
-// The database catalogues connect once the panel is first shown: never
+// The database catalogues ask the user once the panel is first shown: never
 // before the host's main window is there, so that a password prompt (or
 // QGIS's master password) names what asks in a window the user sees.
 void VTControlSymbolicMapping::startCatalogues()
 {
     m_cataloguesNeeded = true;
+    m_promptGate->setOpen(true);
     for (VTCatalogueLocation* location : m_store->locations()) {
         if (auto* database = qobject_cast<VTPgCatalogue*>(location))
             database->start();
     }
+}
+
+// A panel that goes without ever showing leaves nobody waiting to ask.
+void VTControlSymbolicMapping::closePromptGate()
+{
+    if (m_promptGate && !m_cataloguesNeeded)
+        m_promptGate->setOpen(false);
 }

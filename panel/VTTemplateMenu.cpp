@@ -103,25 +103,42 @@ void VTTemplateMenu::onEntryAdded(int entry)
     m_entries.insert(entry, added);
     joinGroup(added);
     m_templateMenu->addAction(added);
-    if (sharesName(entry))
-        showOrigins();
+    showText(entry);
     markEntry(entry);
     fitScreen();
 }
 
+// A catalogue of thousands listed at once appears here entry by entry: each
+// must cost the same whatever the menu already holds.
 void VTTemplateMenu::onEntryAppeared(int entry)
 {
     const QScopedValueRollback<bool> following(m_following, true);
-    if (!m_templateMenu->actions().contains(m_separatorAction))
+    if (!m_separatorAction->associatedWidgets().contains(m_templateMenu))
         m_templateMenu->addAction(m_separatorAction);
     QAction* appeared = newEntry(m_store->entries().at(entry));
     m_entries.insert(entry, appeared);
     joinGroup(appeared);
     m_templateMenu->addAction(appeared);
-    if (sharesName(entry))
-        showOrigins();
+    showText(entry);
     markEntry(entry);
-    fitScreen();
+    fitAppended(entry);
+}
+
+// The store works out every entry's text in one pass and keeps it until the
+// catalogue changes. An entry that names no origin changes no other text:
+// its name collides with no other location's. One that does may make
+// others name theirs, unless the menu already shows this very pass.
+void VTTemplateMenu::showText(int entry)
+{
+    const QStringList texts = m_store->entryTexts();
+    QAction* action = m_entries.at(entry);
+    const QString text = texts.value(entry);
+    if (text != action->text() && !texts.isSharedWith(m_shownTexts)) {
+        showOrigins();
+        return;
+    }
+    const QSignalBlocker quiet(action);
+    action->setText(text);
 }
 
 void VTTemplateMenu::onEntryRemoved(int entry)
@@ -152,34 +169,22 @@ void VTTemplateMenu::onEntryRenamed(int entry, const QString& name)
     showOrigins();
 }
 
-// Whether another template listed carries the entry's template name, so
-// that texts besides its own may change. A look at every header costs far
-// less than a new text for every entry, which a catalogue of thousands
-// coming into the menu one by one cannot afford at each entry.
-bool VTTemplateMenu::sharesName(int entry) const
-{
-    const QString locator = m_store->pathOf(m_store->entries().at(entry));
-    const QMap<QString, TemplateInfo>& infos = m_store->templateInfos();
-    const QString name = infos.value(locator).name;
-    for (auto info = infos.cbegin(); info != infos.cend(); ++info) {
-        if (info.value().name == name && info.key() != locator)
-            return true;
-    }
-    return false;
-}
-
 // Where names collide across locations, an entry tells where it comes from;
 // which entries collide changes with entries that come or go, and with the
 // locations themselves.
 void VTTemplateMenu::showOrigins()
 {
     const QStringList texts = m_store->entryTexts();
+    m_shownTexts = texts;
     for (int entry = 0; entry < m_entries.size(); ++entry) {
-        m_entries.at(entry)->setText(texts.value(entry));
+        QAction* action = m_entries.at(entry);
+        // The group hears of no change here that it follows (see joinGroup).
+        const QSignalBlocker quiet(action);
+        action->setText(texts.value(entry));
         // The whole origin, where the text names it in brief; an entry
         // marked as away keeps its note.
-        if (!m_entries.at(entry)->font().italic())
-            m_entries.at(entry)->setToolTip(originOf(entry));
+        if (!action->font().italic())
+            action->setToolTip(originOf(entry));
     }
     m_templateMenu->setToolTipsVisible(true);
 }
@@ -255,6 +260,21 @@ void VTTemplateMenu::fitScreen()
             action->setVisible(visible);
         }
     }
+}
+
+// Past the screen's capacity an entry appended to the menu only joins those
+// the chooser offers, unless it is the open template; the menu fits itself
+// again whenever it opens.
+void VTTemplateMenu::fitAppended(int entry)
+{
+    const bool past = m_findAction->associatedWidgets().contains(m_templateMenu);
+    if (past && entry == m_entries.size() - 1 && entry != m_store->checkedEntry()) {
+        QAction* action = m_entries.at(entry);
+        const QSignalBlocker quiet(action);
+        action->setVisible(false);
+        return;
+    }
+    fitScreen();
 }
 
 // How many entries the menu holds on its button's screen besides its other

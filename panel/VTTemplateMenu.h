@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 class QAction;
 class QActionGroup;
@@ -65,12 +66,13 @@ private:
 
     QAction* newEntry(const QString& name);
     void joinGroup(QAction* entry);
-    bool sharesName(int entry) const;
     // The whole label of the location that lists the entry (a folder's
     // path, a connection and schema); empty for a file no location holds.
     QString originOf(int entry) const;
     void markEntry(int entry);
     void markEntry(int entry, const QString& note);
+    void showText(int entry);
+    void fitAppended(int entry);
     int entryCapacity(bool withFind) const;
     int rowHeight(const QAction* action) const;
 
@@ -79,6 +81,8 @@ private:
     QAction* m_separatorAction = nullptr;
     QActionGroup* m_templateGroup = nullptr;
     QList<QAction*> m_entries;
+    // The store's texts of its entries as the whole menu last took them.
+    QStringList m_shownTexts;
     QAction* m_findAction = nullptr;
     VTTemplateChooser* m_chooser = nullptr;
     // Entries set in italics now: while none is and every location answers,

@@ -21,7 +21,9 @@ symbolic_mapping, stores N templates (the sample catalogue's, renamed and
 with codes of the library) and the library as a row of style_libraries, and
 adds a third profile whose plug-in reads them through a saved QGIS PostgreSQL
 connection; its style folder holds no copy of the library. The profile
-without the plug-in gets the same connection and catalogue settings.
+without the plug-in gets the same connection and catalogue settings. A fourth
+profile's connection leads to a server on loopback that accepts TCP and never
+answers: its catalogue lists nothing, and its start must not wait for it.
 """
 
 import argparse
@@ -33,7 +35,9 @@ import signal
 import statistics
 import subprocess
 import sys
+import socket
 import tempfile
+import threading
 
 from PyQt5.QtCore import QSettings
 
@@ -95,31 +99,40 @@ def report():
         panel["dock"] = iface.mainWindow().findChild(QDockWidget, "VTSymbolicMappingPanel")
         panel["button"] = panel["dock"].findChild(QToolButton, "toolButton") if panel["dock"] else None
         panel["since"] = time.monotonic()
+    # Taken before the menu is counted: the menu was complete when the look
+    # began, and counting thousands of entries in Python is the probe's own
+    # cost, not the start's.
+    with open("/proc/self/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    with open("/proc/uptime") as uptime:
+        now = float(uptime.read().split()[0])
     dock = panel["dock"]
     listed = team_templates(panel["button"])
     if dock is not None and listed < EXPECTED and time.monotonic() - panel["since"] < PATIENCE_S:
         QTimer.singleShot(10, report)
         return
-    with open("/proc/self/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
     ticks = os.sysconf("SC_CLK_TCK")
     # Fields 14, 15 and 22 of proc(5): user and system CPU time, start time.
     cpu = (int(fields[11]) + int(fields[12])) / ticks
-    with open("/proc/uptime") as uptime:
-        now = float(uptime.read().split()[0])
     with open(os.environ["VT_START_REPORT"], "w") as out:
         out.write("%.3f %.3f %d %d\n" % (now - int(fields[19]) / ticks, cpu, dock is not None, listed))
     if os.environ.get("VT_START_PALETTE_REPORT") and dock is not None:
+        panel["since"] = time.monotonic()
         first_palette(dock)
+        return
     iface.actionExit().trigger()
 
 
 # Picks the first class of the open template's first group, as a user's click
 # would, and writes what its palette took and how many symbol buttons it
-# holds: the first need of the template's style library.
+# holds: the first need of the template's style library. The open template
+# of a catalogue listed after the start may still be on its way.
 def first_palette(dock):
     tree = dock.findChild(QTreeView, "treeView")
     model = tree.model()
+    if model.rowCount() == 0 and time.monotonic() - panel["since"] < PATIENCE_S:
+        QTimer.singleShot(10, lambda: first_palette(dock))
+        return
     group = model.index(0, 0)
     started = time.monotonic()
     tree.setCurrentIndex(model.index(0, 0, group) if model.rowCount(group) else group)
@@ -129,6 +142,7 @@ def first_palette(dock):
     buttons = sum(1 for child in palette.children() if isinstance(child, QAbstractButton)) if palette else 0
     with open(os.environ["VT_START_PALETTE_REPORT"], "w") as out:
         out.write("%.1f %d %s\n" % (ms, buttons, model.data(group)))
+    iface.actionExit().trigger()
 
 
 QTimer.singleShot(0, report)
@@ -141,12 +155,35 @@ Start = collections.namedtuple("Start", "seconds cpu docked listed kib fetched")
 class Kind:
     """One profile the starts are taken with."""
 
-    def __init__(self, name, label, plugin, folder_library, team):
+    def __init__(self, name, label, plugin, folder_library, team, silent=False):
         self.name = name
         self.label = label
         self.plugin = plugin
         self.folder_library = folder_library
         self.team = team
+        # The team's connection leads to the silent server instead.
+        self.silent = silent
+
+
+class SilentServer:
+    """A server on loopback that accepts every connection and never says a
+    word; the connections stay open until the benchmark ends."""
+
+    def __init__(self):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(64)
+        self.port = self.socket.getsockname()[1]
+        self.accepted = []
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except OSError:
+                return
+            self.accepted.append(connection)
 
 
 class Cluster:
@@ -267,7 +304,7 @@ def write_team_settings(profile, port):
         raise SystemExit("cannot write " + settings.fileName())
 
 
-def make_profile(work, kind, plugin_path, library, port):
+def make_profile(work, kind, plugin_path, library, port, silent_port=None):
     subprocess.run([sys.executable, PROFILE_TOOL, os.path.join(work, "profiles"), kind.name,
                     "--plugin-path", plugin_path], check=True, stdout=subprocess.DEVNULL)
     profile = os.path.join(work, "profiles", "profiles", kind.name)
@@ -282,7 +319,7 @@ def make_profile(work, kind, plugin_path, library, port):
         os.makedirs(styles, exist_ok=True)
         shutil.copy(library, styles)
     if port is not None and kind.team:
-        write_team_settings(profile, port)
+        write_team_settings(profile, silent_port if kind.silent else port)
 
 
 def run_alone(command, env):
@@ -313,7 +350,8 @@ def start(work, kind, expected, cluster=None, extra_env=None):
         if os.path.exists(path):
             os.remove(path)
     env = dict(os.environ, VT_START_REPORT=report, VT_START_TEAM_PREFIX=TEAM_PREFIX,
-               VT_START_TEAM_TEMPLATES=str(expected if kind.plugin and kind.team else 0), **(extra_env or {}))
+               VT_START_TEAM_TEMPLATES=str(expected if kind.plugin and kind.team and not kind.silent else 0),
+               **(extra_env or {}))
     env.pop("QT_QPA_PLATFORM", None)
     run_alone(["timeout", "300", "xvfb-run", "-a", "-s", "-screen 0 1440x900x24",
                "/usr/bin/time", "-o", peak, "-f", "%M",
@@ -388,7 +426,7 @@ def print_results(kinds, results, title):
     for kind in kinds:
         rows = results[kind.name]
         docked = "yes" if all(r.docked for r in rows) else ("no" if not any(r.docked for r in rows) else "sometimes")
-        listed = "-" if not kind.team or not kind.plugin else "%d-%d" % (min(r.listed for r in rows),
+        listed = "-" if not kind.team or not kind.plugin or kind.silent else "%d-%d" % (min(r.listed for r in rows),
                                                                         max(r.listed for r in rows))
         fetched = ("%29d  %15d" % (sum(r.fetched[0] for r in rows), sum(r.fetched[1] for r in rows))
                    if rows[0].fetched else "%29s  %15s" % ("-", "-"))
@@ -408,16 +446,18 @@ def kinds_of(pg_catalogue):
         return (Kind("without", "without", False, True, False), Kind("with", "with", True, True, False))
     return (Kind("without", "without plug-in", False, True, True),
             Kind("with", "with plug-in, library in folder", True, True, False),
-            Kind("withpg", "with plug-in, PostgreSQL catalogue", True, False, True))
+            Kind("withpg", "with plug-in, PostgreSQL catalogue", True, False, True),
+            Kind("silent", "with plug-in, server never answers", True, False, True, silent=True))
 
 
 def run(args, work, cluster):
     port = cluster.port if cluster else None
     kinds = kinds_of(cluster is not None)
+    silent = SilentServer() if cluster else None
     with open(os.path.join(work, "probe.py"), "w") as f:
         f.write(PROBE)
     for kind in kinds:
-        make_profile(work, kind, args.plugin_path, args.library, port)
+        make_profile(work, kind, args.plugin_path, args.library, port, silent.port if silent else None)
         start(work, kind, args.templates)
     if cluster:
         cluster.log_statements()
@@ -435,7 +475,7 @@ def run(args, work, cluster):
     # The library lives in the database only there: its first palette shows
     # that the library's symbols do come from it.
     for kind in kinds:
-        if kind.plugin and kind.team:
+        if kind.plugin and kind.team and not kind.silent:
             print_palette(kind, palette_start(work, kind, args.templates, cluster))
     return 0
 

@@ -163,6 +163,17 @@ QMap<QString, QString> VTApplication::postgresConnection(const QString& name, QS
     return keywords;
 }
 
+// Only an authentication configuration asks, and only for QGIS's master
+// password while it is not given in this session.
+bool VTApplication::postgresConnectionMayAsk(const QString& name)
+{
+    QString uri;
+    if (!savedConnectionUri(name, &uri) || QgsDataSourceUri(uri).authConfigId().isEmpty())
+        return false;
+    const QgsAuthManager* manager = QgsApplication::authManager();
+    return manager && !manager->isDisabled() && !manager->masterPasswordIsSet();
+}
+
 // QGIS's own prompt, as its PostgreSQL provider uses it: from a worker
 // thread it blocks that thread and asks on the GUI thread.
 bool VTApplication::askPostgresCredentials(const QString& title, const QString& message, QString* user,

@@ -85,6 +85,9 @@ void VTApplication::setSettingsFilePath(const QString& path) { g_settingsFilePat
 
 // The reference host has no prompt: a password comes from libpq's password
 // or service file.
+// The reference host keeps no credentials of its own.
+bool VTApplication::postgresConnectionMayAsk(const QString& /*name*/) { return false; }
+
 bool VTApplication::askPostgresCredentials(const QString& /*title*/, const QString& /*message*/, QString* /*user*/,
                                            QString* /*password*/)
 {

@@ -9,6 +9,7 @@
 #include "QgisSandbox.h"
 
 #include "VTApplication.h"
+#include "VTControlSymbolicMapping.h"
 #include "VTPgCatalogue.h"
 #include "VTQgisCatalogues.h"
 
@@ -358,6 +359,35 @@ private slots:
         QVERIFY(catalogue->reachable());
         QCOMPARE(credentials.asked.size(), 2);
         QVERIFY(!credentials.onGuiThread);
+    }
+
+    // QGIS makes the panel before its main window shows: the catalogue may
+    // connect then, but asks for the password only once the panel shows; a
+    // panel that goes unseen asks nobody.
+    void aPanelAsksForAPasswordOnlyOnceItShows()
+    {
+        saveConnection(QStringLiteral("Team database"),
+                       QStringLiteral("host=127.0.0.1 port=%1 dbname='postgres' user='%2'")
+                           .arg(clusterFile("port"), Role));
+        VTQgisCatalogues::write({{VTCatalogueSource::PostgreSQL, "Team database", "", false}});
+        AnsweringCredentials credentials;
+        credentials.answer = Password;
+        {
+            VTControlSymbolicMapping unseen(nullptr, nullptr);
+            QTest::qWait(1500);
+        }
+        QTest::qWait(500);
+        QVERIFY2(credentials.asked.isEmpty(), qPrintable(credentials.asked.join("\n")));
+
+        VTControlSymbolicMapping panel(nullptr, nullptr);
+        QTest::qWait(1500);
+        QVERIFY2(credentials.asked.isEmpty(), qPrintable(credentials.asked.join("\n")));
+        panel.show();
+        QTRY_COMPARE(credentials.asked.size(), 1);
+        QVERIFY2(credentials.asked.at(0).startsWith("Template catalogue Team database: symbolic_mapping|"),
+                 qPrintable(credentials.asked.at(0)));
+        QVERIFY(!credentials.onGuiThread);
+        VTQgisCatalogues::write({});
     }
 
 private:
