@@ -71,7 +71,7 @@ void printRow(const char* what, const MedianTimes& small, const MedianTimes& lar
 
 struct Figures
 {
-    MedianTimes build, add, remove, away, back, popup, firstChooser, chooser, filter;
+    MedianTimes build, add, remove, away, back, popup, markedPopup, firstChooser, chooser, filter;
 };
 
 Figures measure(int count)
@@ -146,11 +146,24 @@ Figures measure(int count)
             QApplication::processEvents();
         });
     chooser->hide();
-    // The menu and the chooser's list both follow the catalogue's state.
+    // The menu and the chooser's list both follow the catalogue's state;
+    // the menu marks its entries when it next opens.
     figures.away = medianTimes(
         runs, [&] { location->setReachable(false); }, [&] { location->setReachable(true); });
     figures.back = medianTimes(
         runs, [&] { location->setReachable(true); }, [&] { location->setReachable(false); });
+    bool reachable = false;
+    figures.markedPopup = medianTimes(
+        runs,
+        [&] {
+            menu->popup(button.mapToGlobal(QPoint(0, button.height())));
+            QApplication::processEvents();
+        },
+        [&] {
+            menu->hide();
+            location->setReachable(reachable = !reachable);
+        });
+    menu->hide();
     return figures;
 }
 
@@ -168,6 +181,7 @@ int main(int argc, char** argv)
     printRow("the catalogue goes away (marked)", small.away, large.away);
     printRow("the catalogue answers again", small.back, large.back);
     printRow("show the menu", small.popup, large.popup);
+    printRow("show it, the catalogue away or back", small.markedPopup, large.markedPopup);
     printRow("open the chooser, first time", small.firstChooser, large.firstChooser);
     printRow("open the chooser", small.chooser, large.chooser);
     printRow("filter the chooser (\"T12\")", small.filter, large.filter);

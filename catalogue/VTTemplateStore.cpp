@@ -250,8 +250,18 @@ void VTTemplateStore::check(int entry)
 
 void VTTemplateStore::add(const QString& name, const QString& path, const TemplateInfo& header)
 {
+    // A template whose name no other location holds changes no entry's
+    // text but its own: at thousands of entries New and Import must not
+    // work out every text again.
+    const VTCatalogueLocation* location = locationOf(path);
+    bool shared = false;
+    for (auto info = m_templateInfos.cbegin(); !shared && info != m_templateInfos.cend(); ++info)
+        shared = info.value().name == header.name && locationOf(info.key()) != location;
     m_entries.append(name);
-    m_texts.reset();
+    if (m_texts && !shared)
+        m_texts->append(name);
+    else
+        m_texts.reset();
     m_checked = m_entries.size() - 1;
     m_templateFiles.insert(name, path);
     m_templateInfos.insert(path, header);

@@ -23,7 +23,7 @@ VTTemplateMenu::VTTemplateMenu(VTTemplateStore* store, QObject* panel)
     connect(store, &VTTemplateStore::entryAppeared, this, &VTTemplateMenu::onEntryAppeared);
     connect(store, &VTTemplateStore::entryRemoved, this, &VTTemplateMenu::onEntryRemoved);
     connect(store, &VTTemplateStore::entryRenamed, this, &VTTemplateMenu::onEntryRenamed);
-    VTTemplateChoiceModel::followReachability(store, this, &VTTemplateMenu::markEntries);
+    VTTemplateChoiceModel::followReachability(store, this, &VTTemplateMenu::onReachabilityChanged);
     connect(store, &VTTemplateStore::locationsChanged, this, &VTTemplateMenu::showOrigins);
 }
 
@@ -36,7 +36,7 @@ QAction* VTTemplateMenu::fillMenu(QMenu* menu)
     m_findAction = new QAction(tr("Find template\u2026"), menu);
     m_findAction->setObjectName(QStringLiteral("findTemplate"));
     connect(m_findAction, &QAction::triggered, this, &VTTemplateMenu::openChooser);
-    connect(menu, &QMenu::aboutToShow, this, &VTTemplateMenu::fitScreen);
+    connect(menu, &QMenu::aboutToShow, this, &VTTemplateMenu::prepareToShow);
     menu->setToolTipsVisible(true);
     if (!m_store->entries().isEmpty())
         menu->addAction(m_separatorAction);
@@ -195,8 +195,24 @@ QString VTTemplateMenu::originOf(int entry) const
     return location ? location->label() : QString();
 }
 
+void VTTemplateMenu::onReachabilityChanged()
+{
+    if (m_templateMenu && m_templateMenu->isVisible())
+        markEntries();
+    else
+        m_marksStale = true;
+}
+
+void VTTemplateMenu::prepareToShow()
+{
+    if (m_marksStale)
+        markEntries();
+    fitScreen();
+}
+
 void VTTemplateMenu::markEntries()
 {
+    m_marksStale = false;
     QHash<const VTCatalogueLocation*, QString> notes;
     for (const VTCatalogueLocation* location : m_store->locations()) {
         if (!location->reachable())

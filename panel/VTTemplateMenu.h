@@ -58,6 +58,8 @@ private slots:
     void onEntryToggled(bool checked);
     void onChosen(int entry);
     void markEntries();
+    void onReachabilityChanged();
+    void prepareToShow();
     void fitScreen();
     void showOrigins();
 
@@ -84,6 +86,9 @@ private:
     // The store's texts of its entries as the whole menu last took them.
     QStringList m_shownTexts;
     QAction* m_findAction = nullptr;
+    // A location came or went away while the menu was closed: its entries
+    // are marked when it next opens, not for each change at thousands.
+    bool m_marksStale = false;
     VTTemplateChooser* m_chooser = nullptr;
     // Entries set in italics now: while none is and every location answers,
     // nothing needs a look.

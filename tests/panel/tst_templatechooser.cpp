@@ -298,6 +298,8 @@ private slots:
 
         const QDateTime since = QDateTime::currentDateTime().addSecs(-90);
         location->goAway("could not connect to server: Connection refused", since);
+        // The menu marks its entries as it opens.
+        emit menu()->aboutToShow();
         for (const QString& name : QStringList{"Far 1", "Far 2"}) {
             QVERIFY(entry(name)->font().italic());
             QVERIFY(entry(name)->isEnabled());
@@ -320,6 +322,7 @@ private slots:
 
         // Back, they name their whole origin again.
         location->comeBack();
+        emit menu()->aboutToShow();
         for (const QString& name : QStringList{"Far 1", "Far 2"}) {
             QVERIFY(!entry(name)->font().italic());
             QCOMPARE(entry(name)->toolTip(), location->label());
@@ -334,10 +337,12 @@ private slots:
         access().store()->addLocation(anew);
         access().store()->removeLocation(location);
         QCOMPARE(entryTexts(access()), (QStringList{"Near", "Far 1", "Far 2"}));
+        emit menu()->aboutToShow();
         QVERIFY(entry("Far 1")->font().italic());
         QVERIFY(entry("Far 1")->toolTip().contains("password authentication failed"));
         QVERIFY(marked(1));
         anew->comeBack();
+        emit menu()->aboutToShow();
         QVERIFY(!entry("Far 1")->font().italic());
         QVERIFY(!marked(1));
     }
