@@ -7,6 +7,9 @@
 #include "VTApplication.h"
 #include "VTControlSymbolicMapping.h"
 #include "VTQgisHost.h"
+#include "VTQgisLayers.h"
+
+#include <qgsapplication.h>
 
 #include <qgscoordinatereferencesystem.h>
 #include <qgsfeature.h>
@@ -25,6 +28,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
 
 #include <chrono>
 #include <cstdio>
@@ -152,5 +158,55 @@ public:
     std::unique_ptr<VTQgisHost> host;
     std::unique_ptr<VTControlSymbolicMapping> panel;
 };
+
+/// The host's own wrapper of a QGIS layer, counting the reads asked of it:
+/// searches, and questions for a field's distinct values.
+class CountingLayer : public VTObjects::GXQgisFeatureLayer
+{
+public:
+    explicit CountingLayer(QgsVectorLayer* layer) : GXQgisFeatureLayer(layer, true) {}
+    VTObjects::GXRefPtr<VTObjects::GXCursor> Search(VTObjects::GXQueryFilter* filter) const override
+    {
+        ++searches;
+        return GXQgisFeatureLayer::Search(filter);
+    }
+    bool GetDistinctValues(const VTObjects::GXString& fieldName,
+                           std::vector<VTObjects::GXString>& values) const override
+    {
+        ++distinctQuestions;
+        return GXQgisFeatureLayer::GetDistinctValues(fieldName, values);
+    }
+    int reads() const { return searches + distinctQuestions; }
+    mutable int searches = 0;
+    mutable int distinctQuestions = 0;
+};
+
+/// Runs a benchmark in a headless QGIS of a throwaway profile; GDAL's debug
+/// messages go to gdalMessages, when given, for counting table reads.
+template <typename Run>
+int runInQgis(int argc, char** argv, Run run, CPLErrorHandler gdalMessages = nullptr)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QTemporaryDir profile;
+    int result = 0;
+    {
+        QgsApplication app(argc, argv, true, profile.path());
+        QgsApplication::setPrefixPath(QStringLiteral("/usr"), true);
+        QgsApplication::initQgis();
+        CPLErrorHandler previous = nullptr;
+        if (gdalMessages) {
+            CPLSetConfigOption("CPL_DEBUG", "ON");
+            previous = CPLSetErrorHandler(gdalMessages);
+        }
+        result = run(app);
+        if (gdalMessages) {
+            CPLSetErrorHandler(previous);
+            CPLSetConfigOption("CPL_DEBUG", nullptr);
+        }
+        QgsApplication::exitQgis();
+    }
+    return result;
+}
 
 } // namespace benchdata

@@ -50,6 +50,7 @@
 #include <vector>
 
 using namespace VTObjects;
+using benchdata::CountingLayer;
 
 namespace {
 
@@ -109,19 +110,6 @@ void walkHost(GXFeatureLayer& layer, int features)
 
 // ---------------------------------------------------------------------------
 
-/// The host's own wrapper of a QGIS layer, counting the searches made
-/// through it: the figure the reference host's benchmark counts.
-class CountingLayer : public GXQgisFeatureLayer
-{
-public:
-    explicit CountingLayer(QgsVectorLayer* layer) : GXQgisFeatureLayer(layer, true) {}
-    GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const override
-    {
-        ++searches;
-        return GXQgisFeatureLayer::Search(filter);
-    }
-    mutable int searches = 0;
-};
 
 // What a user's "Single symbol" does. The wrapper lets go of the renderer it
 // followed on its next look, which is done here so that the teardown of 5,000
@@ -441,20 +429,6 @@ int run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir profile;
-    int result = 0;
-    {
-        QgsApplication app(argc, argv, true, profile.path());
-        QgsApplication::setPrefixPath(QStringLiteral("/usr"), true);
-        QgsApplication::initQgis();
-        CPLSetConfigOption("CPL_DEBUG", "ON");
-        const CPLErrorHandler previous = CPLSetErrorHandler(countTableReads);
-        result = run(optionsOf(app));
-        CPLSetErrorHandler(previous);
-        CPLSetConfigOption("CPL_DEBUG", nullptr);
-        QgsApplication::exitQgis();
-    }
-    return result;
+    return benchdata::runInQgis(
+        argc, argv, [](QgsApplication& app) { return run(optionsOf(app)); }, countTableReads);
 }

@@ -45,6 +45,7 @@
 #include <memory>
 
 using namespace VTObjects;
+using benchdata::CountingLayer;
 using benchdata::kDataset;
 
 namespace {
@@ -169,24 +170,6 @@ int PgCluster::statementsOnTable() const
 
 // ---------------------------------------------------------------------------
 
-/// The host's own wrapper of a QGIS layer, counting the reads asked of it:
-/// searches and questions for distinct values.
-class CountingLayer : public GXQgisFeatureLayer
-{
-public:
-    explicit CountingLayer(QgsVectorLayer* layer) : GXQgisFeatureLayer(layer, true) {}
-    GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const override
-    {
-        ++reads;
-        return GXQgisFeatureLayer::Search(filter);
-    }
-    bool GetDistinctValues(const GXString& fieldName, std::vector<GXString>& values) const override
-    {
-        ++reads;
-        return GXQgisFeatureLayer::GetDistinctValues(fieldName, values);
-    }
-    mutable int reads = 0;
-};
 
 struct LayerFigures
 {
@@ -355,10 +338,10 @@ LayerFigures Session::measureLayer(QgsVectorLayer* vector, const QString& store,
 void Session::measureRepeat(CountingLayer& layer, LayerFigures& figures, const PgCluster* cluster)
 {
     QCoreApplication::processEvents();
-    const int reads = layer.reads;
+    const int reads = layer.reads();
     const int statements = cluster ? cluster->statementsOnTable() : -1;
     figures.repeatMs = medianMs(kRepeatRuns, [&] { activate(); });
-    figures.repeatReads = layer.reads - reads;
+    figures.repeatReads = layer.reads() - reads;
     if (cluster) {
         // The server writes its log a moment after it answers.
         QThread::msleep(500);
@@ -512,16 +495,6 @@ int run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir profile;
-    int result = 0;
-    {
-        QgsApplication app(argc, argv, true, profile.path());
-        QgsApplication::setPrefixPath(QStringLiteral("/usr"), true);
-        QgsApplication::initQgis();
-        result = run(optionsOf(app));
-        QgsApplication::exitQgis();
-    }
-    return result;
+    return benchdata::runInQgis(
+        argc, argv, [](QgsApplication& app) { return run(optionsOf(app)); });
 }

@@ -45,6 +45,7 @@
 #include <vector>
 
 using namespace VTObjects;
+using benchdata::CountingLayer;
 
 namespace {
 
@@ -244,23 +245,6 @@ PgCluster::Statements PgCluster::statementsSince(qint64& offset) const
 
 // ---------------------------------------------------------------------------
 
-/// The host's own wrapper of a QGIS layer, counting the reads asked of it.
-class CountingLayer : public GXQgisFeatureLayer
-{
-public:
-    explicit CountingLayer(QgsVectorLayer* layer) : GXQgisFeatureLayer(layer, true) {}
-    GXRefPtr<GXCursor> Search(GXQueryFilter* filter) const override
-    {
-        ++reads;
-        return GXQgisFeatureLayer::Search(filter);
-    }
-    bool GetDistinctValues(const GXString& fieldName, std::vector<GXString>& values) const override
-    {
-        ++reads;
-        return GXQgisFeatureLayer::GetDistinctValues(fieldName, values);
-    }
-    mutable int reads = 0;
-};
 
 struct Reads
 {
@@ -305,7 +289,7 @@ private:
     {
         long reads = 0;
         for (const GXRefPtr<CountingLayer>& layer : m_layers)
-            reads += layer->reads;
+            reads += layer->reads();
         return reads;
     }
 
@@ -626,20 +610,6 @@ int run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir profile;
-    int result = 0;
-    {
-        QgsApplication app(argc, argv, true, profile.path());
-        QgsApplication::setPrefixPath(QStringLiteral("/usr"), true);
-        QgsApplication::initQgis();
-        CPLSetConfigOption("CPL_DEBUG", "ON");
-        const CPLErrorHandler previous = CPLSetErrorHandler(countGeoPackageReads);
-        result = run(optionsOf(app));
-        CPLSetErrorHandler(previous);
-        CPLSetConfigOption("CPL_DEBUG", nullptr);
-        QgsApplication::exitQgis();
-    }
-    return result;
+    return benchdata::runInQgis(
+        argc, argv, [](QgsApplication& app) { return run(optionsOf(app)); }, countGeoPackageReads);
 }
