@@ -24,6 +24,7 @@
 #include "VTQgisObjects.h"
 
 #include "BenchSupport.h"
+#include "QgisBenchCluster.h"
 #include "QgisBenchData.h"
 
 #include <qgsapplication.h>
@@ -69,62 +70,14 @@ struct Options
 // A throwaway PostgreSQL cluster with one PostGIS table of the points, and the
 // server's statement log as an independent count of the table's reads.
 
-class PgCluster
+class PgCluster : public benchdata::BenchCluster
 {
 public:
-    PgCluster() : m_dir(QDir(m_parent.path()).filePath(QStringLiteral("pg"))) {}
-    ~PgCluster()
-    {
-        if (m_port > 0)
-            QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), m_dir});
-    }
-    PgCluster(const PgCluster&) = delete;
-    PgCluster& operator=(const PgCluster&) = delete;
-
-    bool start();
-    bool psql(const QString& sql, QString* output = nullptr) const;
     bool loadPoints(int features) const;
     QString layerUri() const;
     /// Statements of the server's log so far that name the table.
     int statementsOnTable() const;
-
-private:
-    static QString script() { return QStringLiteral(VT_SOURCE_DIR "/tools/pgcluster.sh"); }
-
-    QTemporaryDir m_parent;
-    QString m_dir;
-    int m_port = 0;
 };
-
-bool PgCluster::start()
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("bash"), {script(), QStringLiteral("start"), m_dir});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return false;
-    m_port = QString::fromLatin1(process.readAllStandardOutput()).trimmed().toInt();
-    // One statement a call: psql runs several given at once in one
-    // transaction, which ALTER SYSTEM and VACUUM refuse.
-    return m_port > 0 && psql(QStringLiteral("CREATE EXTENSION postgis"))
-           && psql(QStringLiteral("ALTER SYSTEM SET log_statement = 'all'"))
-           && psql(QStringLiteral("SELECT pg_reload_conf()"));
-}
-
-bool PgCluster::psql(const QString& sql, QString* output) const
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("psql"), {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                                           QString::number(m_port), QStringLiteral("-U"), QStringLiteral("postgres"),
-                                           QStringLiteral("-qtAX"), QStringLiteral("-v"),
-                                           QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), sql});
-    if (!process.waitForFinished(600000) || process.exitCode() != 0)
-        return false;
-    if (output)
-        *output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    return true;
-}
 
 bool PgCluster::loadPoints(int features) const
 {
@@ -141,21 +94,12 @@ bool PgCluster::loadPoints(int features) const
 
 QString PgCluster::layerUri() const
 {
-    QgsDataSourceUri uri;
-    uri.setConnection(QStringLiteral("127.0.0.1"), QString::number(m_port), QStringLiteral("postgres"),
-                      QStringLiteral("postgres"), QString());
-    uri.setDataSource(QStringLiteral("public"), kDataset, QStringLiteral("geom"), QString(), QStringLiteral("id"));
-    uri.setSrid(QStringLiteral("3857"));
-    uri.setWkbType(QgsWkbTypes::Point);
-    return uri.uri(false);
+    return BenchCluster::layerUri(QStringLiteral("public"), kDataset, QStringLiteral("id"), QgsWkbTypes::Point);
 }
 
 int PgCluster::statementsOnTable() const
 {
-    QFile cluster(QDir(m_dir).filePath(QStringLiteral("cluster")));
-    if (!cluster.open(QIODevice::ReadOnly))
-        return -1;
-    QFile log(QDir(QString::fromLocal8Bit(cluster.readAll()).trimmed()).filePath(QStringLiteral("log")));
+    QFile log(logPath());
     if (!log.open(QIODevice::ReadOnly))
         return -1;
     int count = 0;

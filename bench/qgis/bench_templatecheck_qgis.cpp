@@ -18,6 +18,7 @@
 #include "VTTemplateCheck.h"
 
 #include "BenchSupport.h"
+#include "QgisBenchCluster.h"
 #include "QgisBenchData.h"
 
 #include <qgsapplication.h>
@@ -114,20 +115,9 @@ void countGeoPackageReads(CPLErr errorClass, CPLErrorNum number, const char* mes
 // A throwaway cluster with the PostGIS tables; its statement log is the
 // server's own count of what QGIS asked of it.
 
-class PgCluster
+class PgCluster : public benchdata::BenchCluster
 {
 public:
-    PgCluster() : m_dir(QDir(m_parent.path()).filePath(QStringLiteral("pg"))) {}
-    ~PgCluster()
-    {
-        if (m_port > 0)
-            QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), m_dir});
-    }
-    PgCluster(const PgCluster&) = delete;
-    PgCluster& operator=(const PgCluster&) = delete;
-
-    bool start();
-    bool psql(const QString& sql) const;
     bool loadTables(int features) const;
     QString layerUri(int i) const;
 
@@ -140,42 +130,8 @@ public:
     /// moves to the log's end.
     Statements statementsSince(qint64& offset) const;
 
-private:
-    static QString script() { return QStringLiteral(VT_SOURCE_DIR "/tools/pgcluster.sh"); }
-    QString logPath() const;
-
-    QTemporaryDir m_parent;
-    QString m_dir;
-    int m_port = 0;
-
-public:
     bool m_showStatements = false;
 };
-
-bool PgCluster::start()
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("bash"), {script(), QStringLiteral("start"), m_dir});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
-        return false;
-    m_port = QString::fromLatin1(process.readAllStandardOutput()).trimmed().toInt();
-    // One statement a call: ALTER SYSTEM refuses a transaction block.
-    return m_port > 0 && psql(QStringLiteral("CREATE EXTENSION postgis"))
-           && psql(QStringLiteral("ALTER SYSTEM SET log_statement = 'all'"))
-           && psql(QStringLiteral("SELECT pg_reload_conf()"));
-}
-
-bool PgCluster::psql(const QString& sql) const
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("psql"), {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                                           QString::number(m_port), QStringLiteral("-U"), QStringLiteral("postgres"),
-                                           QStringLiteral("-qtAX"), QStringLiteral("-v"),
-                                           QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), sql});
-    return process.waitForFinished(600000) && process.exitCode() == 0;
-}
 
 // Lower-case columns, as a team's tables made in SQL have them: the
 // template's CODE finds code as an activation would.
@@ -201,22 +157,7 @@ bool PgCluster::loadTables(int features) const
 
 QString PgCluster::layerUri(int i) const
 {
-    QgsDataSourceUri uri;
-    uri.setConnection(QStringLiteral("127.0.0.1"), QString::number(m_port), QStringLiteral("postgres"),
-                      QStringLiteral("postgres"), QString());
-    uri.setDataSource(QStringLiteral("team"), postgisTable(i), QStringLiteral("geom"), QString(),
-                      QStringLiteral("fid"));
-    uri.setSrid(QStringLiteral("3857"));
-    uri.setWkbType(wkbOf(i));
-    return uri.uri(false);
-}
-
-QString PgCluster::logPath() const
-{
-    QFile cluster(QDir(m_dir).filePath(QStringLiteral("cluster")));
-    if (!cluster.open(QIODevice::ReadOnly))
-        return QString();
-    return QDir(QString::fromLocal8Bit(cluster.readAll()).trimmed()).filePath(QStringLiteral("log"));
+    return BenchCluster::layerUri(QStringLiteral("team"), postgisTable(i), QStringLiteral("fid"), wkbOf(i));
 }
 
 PgCluster::Statements PgCluster::statementsSince(qint64& offset) const
