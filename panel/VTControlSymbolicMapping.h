@@ -159,6 +159,7 @@ private:
                       const std::function<TemplateInfo(TemplateReadError*)>& read);
     void showLoading(const QString& name, const QString& path);
     void hideLoading();
+    void dropPendingOpen();
     void ensureTemplateOpened();
     void addHostCatalogues();
     void startCatalogues();

@@ -87,6 +87,7 @@ void VTControlSymbolicMapping::followOpenTemplate()
         return;
     const QString path = m_store->checkedPath();
     if (path.isEmpty()) {
+        dropPendingOpen();
         m_model->removeRows(0, m_model->rowCount());
         m_treeLocator.clear();
         removePalette();
@@ -179,6 +180,14 @@ void VTControlSymbolicMapping::showLoading(const QString& name, const QString& p
     m_loadingLabel->show();
 }
 
+// The tree takes another template, or none: a server's answer still to come
+// for an earlier open is moot.
+void VTControlSymbolicMapping::dropPendingOpen()
+{
+    ++m_openTicket;
+    hideLoading();
+}
+
 void VTControlSymbolicMapping::hideLoading()
 {
     if (m_loadingLabel)
@@ -221,6 +230,7 @@ void VTControlSymbolicMapping::onNewTemplate()
     }
 
     m_templatePending = false;
+    dropPendingOpen();
     m_model->removeRows(0, m_model->rowCount());
     m_model->appendRow(draft.takeRow(0));
     m_treeLocator = path;
@@ -262,6 +272,7 @@ void VTControlSymbolicMapping::onImportTemplate()
     }
 
     m_templatePending = false;
+    dropPendingOpen();
     m_treeLocator = path;
     m_store->add(m_store->freeName(info.name), path, info);
 }
@@ -292,6 +303,7 @@ void VTControlSymbolicMapping::importInto(VTCatalogueLocation* receiver, const Q
         return;
     }
     m_templatePending = false;
+    dropPendingOpen();
     m_model->removeRows(0, m_model->rowCount());
     while (draft.rowCount() > 0)
         m_model->appendRow(draft.takeRow(0));
@@ -348,6 +360,7 @@ void VTControlSymbolicMapping::onDeleteTemplate()
         openTemplate(next->name, next->path);
     } else {
         m_templatePending = false;
+        dropPendingOpen();
         m_model->removeRows(0, m_model->rowCount());
         m_treeLocator.clear();
     }

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -26,6 +27,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <csignal>
 #include <memory>
@@ -210,6 +212,12 @@ private slots:
         entry("Own")->trigger();
         QCOMPARE(topLevelTexts(panel.model()), QStringList{"0100_1[house]"});
         QVERIFY(loading()->isHidden());
+        // A new template takes the tree from one still on its way.
+        entry("roads")->trigger();
+        QVERIFY(!loading()->isHidden());
+        command("New")->trigger();
+        QCOMPARE(topLevelTexts(panel.model()), QStringList{"0100_1[new_feature]"});
+        QVERIFY(loading()->isHidden());
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be reached: the server did not answer"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Template \"roads\" does not open"));
@@ -341,6 +349,14 @@ private:
         return QTest::qWaitFor(
             [this] { return topLevelTexts(PanelAccess(m_panel.get()).model()) == QStringList{"0100_1[river]"}; })
             && QTest::qWaitFor([this] { return entry("roads") != nullptr; });
+    }
+    QAction* command(const QString& text) const
+    {
+        for (QAction* action : m_panel->findChild<QToolButton*>("toolButton")->menu()->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
     }
     QAction* entry(const QString& name) const
     {
