@@ -30,6 +30,7 @@ const QList<QPair<QString, QString>> ConnectionDefaults = {
 // near it, and a hostile row must not fill the memory of every panel.
 constexpr qint64 EntrySizeLimit = 64 * 1024 * 1024;
 const QString PermissionDenied = QStringLiteral("42501");
+const QString TransactionAborted = QStringLiteral("25P02");
 // A version is never handed out twice for one name, not even after the row
 // was deleted and made anew: a stale save must not land on the new row. The
 // clock in microseconds gives a new row a version above any its name had
@@ -342,7 +343,9 @@ bool VTPgWorker::checkConnection()
     if (m_lost)
         return true;
     QSqlQuery query(QSqlDatabase::database(m_sqlName, false));
-    if (query.exec(QStringLiteral("SELECT 1")))
+    // A failed statement aborts its transaction, where the probe fails too:
+    // a server that says so still answers.
+    if (query.exec(QStringLiteral("SELECT 1")) || query.lastError().nativeErrorCode() == TransactionAborted)
         return false;
     m_lost = true;
     m_open = false;

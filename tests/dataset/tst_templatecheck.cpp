@@ -11,13 +11,13 @@
 
 #include "GXMap.h"
 
-#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -154,6 +154,7 @@ private slots:
         VTControlSymbolicMapping panel(&host, nullptr);
         panel.show();
         const PanelAccess access(&panel);
+        testsupport::testModel(access.model());
         QStandardItem* road = access.model()->item(0);
         QStandardItem* rail = access.model()->item(1);
         QVERIFY(road && rail);
@@ -187,7 +188,10 @@ private slots:
         // The reference host keeps its layers in memory: it makes no tables.
         QVERIFY(!dialog.findChild<QPushButton*>("pushButton_makeTables")->isVisibleTo(&dialog));
         auto* table = dialog.findChild<QTableView*>("tableView_findings");
-        QAbstractItemModelTester tester(table->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto* shown = qobject_cast<QSortFilterProxyModel*>(table->model());
+        QVERIFY(shown);
+        testsupport::testModel(shown->sourceModel());
+        testsupport::testModel(shown);
         QCOMPARE(table->model()->rowCount(), 2);
         table->sortByColumn(0, Qt::AscendingOrder);
         QCOMPARE(table->model()->index(0, 0).data().toString(), QString("0100[Road]"));

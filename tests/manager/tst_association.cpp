@@ -245,6 +245,7 @@ void tst_Association::init()
     m_panel = std::make_unique<VTControlSymbolicMapping>(m_host.get(), nullptr);
     m_manager = std::make_unique<PanelManager>(QString(), m_panel.get(), m_host.get());
     m_access = std::make_unique<VTSymbolicManagerTestAccess>(m_manager.get());
+    testsupport::testModel(m_access->model());
 
     GXRefPtr<GXFeatureLayer> memory =
         GXFeatureLayer::CreateMemoryLayer(L"roads", GXLayer::LT_POLYLINE, testsupport::fieldList(roadFields()).get(), nullptr);

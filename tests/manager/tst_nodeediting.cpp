@@ -76,6 +76,7 @@ void tst_NodeEditing::init()
     QVERIFY(m_tree);
     m_model = qobject_cast<QStandardItemModel*>(m_tree->model());
     QVERIFY(m_model);
+    testModel(m_model);
     QCOMPARE(m_model->rowCount(), 0);
 }
 

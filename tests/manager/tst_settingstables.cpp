@@ -90,6 +90,7 @@ private slots:
         file.close();
         m_manager = std::make_unique<PanelManager>(path, m_panel.get());
         m_access = std::make_unique<VTSymbolicManagerTestAccess>(m_manager.get());
+        testsupport::testModel(m_access->model());
         QCOMPARE(m_access->model()->rowCount(), 2);
         m_manager->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_manager.get()));

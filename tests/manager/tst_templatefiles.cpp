@@ -232,6 +232,7 @@ void tst_TemplateFiles::init()
     m_panel->show();
 
     PanelAccess panel(m_panel.get());
+    testModel(panel.model());
     QVERIFY(panel.templateGroup());
     QVERIFY(panel.templateGroup()->checkedAction());
     QCOMPARE(panel.templateGroup()->checkedAction()->text(), QString("Alpha"));
@@ -251,6 +252,7 @@ void tst_TemplateFiles::cleanup()
 VTSymbolicManager* tst_TemplateFiles::openManager(const QString& path)
 {
     m_manager = new PanelManager(path, m_panel.get());
+    testModel(VTSymbolicManagerTestAccess(m_manager).model());
     m_manager->show();
     return m_manager;
 }

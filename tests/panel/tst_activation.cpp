@@ -736,6 +736,7 @@ private:
     {
         m_panel.reset();
         m_panel = std::make_unique<VTControlSymbolicMapping>(provider, nullptr);
+        testsupport::testModel(access().model());
         m_tree = m_panel->findChild<QTreeView*>("treeView");
         m_area = m_panel->findChild<QScrollArea*>("scrollArea");
         openTemplate("Symbols");

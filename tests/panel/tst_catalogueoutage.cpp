@@ -345,6 +345,7 @@ private:
     bool openPanel()
     {
         m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        testsupport::testModel(PanelAccess(m_panel.get()).model());
         m_panel->show();
         return QTest::qWaitFor(
             [this] { return topLevelTexts(PanelAccess(m_panel.get()).model()) == QStringList{"0100_1[river]"}; })

@@ -48,6 +48,8 @@ private slots:
         m_beta = m_folder->write("b.xml", templateXml("Beta", "house"));
         m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
         m_b = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        testsupport::testModel(PanelAccess(m_a.get()).model());
+        testsupport::testModel(PanelAccess(m_b.get()).model());
         m_a->show();
         m_b->show();
     }

@@ -549,6 +549,8 @@ private:
     {
         m_a = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
         m_b = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        testsupport::testModel(PanelAccess(m_a.get()).model());
+        testsupport::testModel(PanelAccess(m_b.get()).model());
         m_a->show();
         m_b->show();
         return QTest::qWaitFor([this] {

@@ -4,7 +4,6 @@
 #include "VTTemplateChoiceModel.h"
 #include "VTTemplateChooser.h"
 
-#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -347,7 +346,9 @@ private slots:
         QVERIFY(!marked(1));
     }
 
-    void choiceModelFollowsTheCatalogue()
+    // The chooser's rows, and what its filter lets through, follow every
+    // change of the catalogue as models its views can rely on.
+    void choiceModelAndItsFilterFollowTheCatalogue()
     {
         QTemporaryDir own;
         QTemporaryDir team;
@@ -357,29 +358,46 @@ private slots:
         VTTemplateStore store(own.path(), {});
         store.scan();
         store.watch();
-        VTTemplateChoiceModel model(&store);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(shownRows(&model), (QStringList{"A", "B"}));
+        VTTemplateChooser chooser(&store, nullptr);
+        VTTemplateChoiceModel* model = chooser.model();
+        QAbstractItemModel* shown = chooser.findChild<QTreeView*>("templateList")->model();
+        QVERIFY(shown != model);
+        testsupport::testModel(model);
+        testsupport::testModel(shown);
+        QCOMPARE(shownRows(model), (QStringList{"A", "B"}));
 
         auto* location = new SwitchableFolder(team.path());
         store.addLocation(location);
-        QCOMPARE(shownRows(&model), (QStringList{"A", "B", "C"}));
-        QCOMPARE(shownRows(&model, VTTemplateChoiceModel::OriginColumn), (QStringList{"", "", location->label()}));
-        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QCOMPARE(shownRows(model), (QStringList{"A", "B", "C"}));
+        QCOMPARE(shownRows(model, VTTemplateChoiceModel::OriginColumn), (QStringList{"", "", location->label()}));
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         location->goAway("gone", QDateTime());
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(model.index(2, 0).data(Qt::ToolTipRole).toString(), location->label() + " cannot be reached.\ngone");
+        QCOMPARE(model->index(2, 0).data(Qt::ToolTipRole).toString(), location->label() + " cannot be reached.\ngone");
 
+        chooser.findChild<QLineEdit*>("templateFilter")->setText("a");
+        QCOMPARE(shownRows(shown), QStringList{"A"});
+        // A colleague's file appears, a New adds one, a rename and a removal follow.
+        writeFile(own.filePath("e.xml"), templateXml("Bay", "5"));
+        QTRY_COMPARE(shownRows(model), (QStringList{"A", "B", "C", "Bay"}));
+        QCOMPARE(shownRows(shown), (QStringList{"A", "Bay"}));
         store.add("D", own.filePath("d.xml"), TemplateInfo{"D", {}});
         store.check(0);
-        store.renameChecked("A2");
-        QCOMPARE(shownRows(&model), (QStringList{"A2", "B", "C", "D"}));
-        QCOMPARE(model.index(3, 0).data(VTTemplateChoiceModel::EntryRole).toInt(), 3);
+        store.renameChecked("Zed");
+        QCOMPARE(shownRows(model), (QStringList{"Zed", "B", "C", "Bay", "D"}));
+        QCOMPARE(shownRows(shown), QStringList{"Bay"});
+        QCOMPARE(shown->index(0, 0).data(VTTemplateChoiceModel::EntryRole).toInt(), 3);
         store.check(1);
         store.removeChecked();
-        QCOMPARE(shownRows(&model), (QStringList{"A2", "C", "D"}));
+        QCOMPARE(shownRows(model), (QStringList{"Zed", "C", "Bay", "D"}));
+        QCOMPARE(shown->index(0, 0).data(VTTemplateChoiceModel::EntryRole).toInt(), 2);
+
+        chooser.findChild<QLineEdit*>("templateFilter")->clear();
+        QCOMPARE(shownRows(shown), (QStringList{"Zed", "C", "Bay", "D"}));
+        location->comeBack();
         store.removeLocation(location);
-        QCOMPARE(shownRows(&model), (QStringList{"A2", "D"}));
+        QCOMPARE(shownRows(model), (QStringList{"Zed", "Bay", "D"}));
+        QCOMPARE(shownRows(shown), shownRows(model));
     }
 };
 

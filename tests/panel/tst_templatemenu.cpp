@@ -86,6 +86,7 @@ private:
     void openPanel()
     {
         m_panel = std::make_unique<VTControlSymbolicMapping>(nullptr, nullptr);
+        testsupport::testModel(access().model());
         m_panel->show();
     }
     QMenu* menu() const { return m_panel->findChild<QToolButton*>("toolButton")->menu(); }

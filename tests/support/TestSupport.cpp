@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -103,6 +104,11 @@ std::unique_ptr<ModalHandler> answerMessageBox(const QString& buttonText, SeenBo
         }
         QTest::keyClick(modal, Qt::Key_Escape);
     });
+}
+
+void testModel(QAbstractItemModel* model)
+{
+    new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
 }
 
 void processDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractItemModel;
 class QTableWidget;
 
 namespace testsupport {
@@ -77,6 +78,10 @@ std::unique_ptr<ModalHandler> answerMessageBox(const QString& buttonText, SeenBo
 /// Deletes what deleteLater left to the event loop, as returning to it would:
 /// the panel lets go of a replaced palette that way.
 void processDeferredDeletes();
+
+/// From now until the model goes, fails the running test when a change of
+/// the model breaks what its views rely on (Qt Test's model tester).
+void testModel(QAbstractItemModel* model);
 
 /// Opens the cell's editor as a double-click would, replaces its text and
 /// presses Return. Returns false when the cell offers no editor.
