@@ -4,7 +4,8 @@
 #include "VTQgisCatalogues.h"
 
 #include "VTCatalogueSettings.h"
-#include "VTQgisLogging.h"
+#include "VTDefaultSchema.h"
+#include "VTLogging.h"
 
 #include <qgsabstractproviderconnection.h>
 #include <qgsapplication.h>
@@ -84,14 +85,14 @@ bool savedConnectionUri(const QString& name, QString* uri)
         *uri = connection->uri();
         return true;
     } catch (const QgsProviderConnectionException& e) {
-        qCWarning(vtqgisLog, "QGIS could not list its PostgreSQL connections: %s", qPrintable(e.what()));
+        qCWarning(vtcsmLog, "QGIS could not list its PostgreSQL connections: %s", qPrintable(e.what()));
     }
     return false;
 }
 
 } // namespace
 
-QString VTQgisCatalogues::defaultSchema() { return VTCatalogueSettings::defaultSchema(); }
+QString VTQgisCatalogues::defaultSchema() { return vtDefaultSchema(); }
 
 // QgsSettings' user level is the default QSettings of QGIS's process, its
 // global level the file QgsSettings::globalSettingsPath() names. QgsSettings
@@ -132,7 +133,7 @@ QStringList VTQgisCatalogues::postgresConnectionNames()
     try {
         names = metadata->connections().keys();
     } catch (const QgsProviderConnectionException& e) {
-        qCWarning(vtqgisLog, "QGIS could not list its PostgreSQL connections: %s", qPrintable(e.what()));
+        qCWarning(vtcsmLog, "QGIS could not list its PostgreSQL connections: %s", qPrintable(e.what()));
     }
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
