@@ -3,7 +3,7 @@
 
 #include "VTQgisCatalogues.h"
 
-#include "VTCatalogueSettings.h"
+#include "VTCatalogueSources.h"
 #include "VTDefaultSchema.h"
 #include "VTLogging.h"
 
@@ -103,15 +103,15 @@ QString VTQgisCatalogues::defaultSchema() { return vtDefaultSchema(); }
 QList<VTCatalogueSource> VTQgisCatalogues::read()
 {
     QSettings user;
-    if (user.contains(VTCatalogueSettings::arrayKey() + QStringLiteral("/size")))
-        return VTCatalogueSettings::read(user);
+    if (user.contains(VTCatalogueSources::arrayKey() + QStringLiteral("/size")))
+        return VTCatalogueSources::read(user);
     const QString globalPath = QgsSettings::globalSettingsPath();
     if (globalPath.isEmpty())
         return {};
     QSettings global(globalPath, QSettings::IniFormat);
     // As QgsSettings reads it: administrators write their folders' names in UTF-8.
     global.setIniCodec("UTF-8");
-    return VTCatalogueSettings::read(global);
+    return VTCatalogueSources::read(global);
 }
 
 // Not through QgsSettings, which leaves out a value equal to the
@@ -120,7 +120,7 @@ QList<VTCatalogueSource> VTQgisCatalogues::read()
 void VTQgisCatalogues::write(const QList<VTCatalogueSource>& sources)
 {
     QSettings user;
-    VTCatalogueSettings::write(user, sources);
+    VTCatalogueSources::write(user, sources);
     user.sync();
 }
 

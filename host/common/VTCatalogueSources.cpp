@@ -2,7 +2,7 @@
 // settings: an array "symbolicmapping/catalogues" with kind, location, schema,
 // newTemplates and (PostgreSQL) deadline in seconds.
 
-#include "VTCatalogueSettings.h"
+#include "VTCatalogueSources.h"
 
 #include "VTDefaultSchema.h"
 #include "VTLogging.h"
@@ -50,9 +50,9 @@ bool readSource(const QSettings& settings, int index, VTCatalogueSource* source)
 
 } // namespace
 
-QString VTCatalogueSettings::arrayKey() { return QStringLiteral("symbolicmapping/catalogues"); }
+QString VTCatalogueSources::arrayKey() { return QStringLiteral("symbolicmapping/catalogues"); }
 
-QList<VTCatalogueSource> VTCatalogueSettings::read(QSettings& settings)
+QList<VTCatalogueSource> VTCatalogueSources::read(QSettings& settings)
 {
     QList<VTCatalogueSource> sources;
     int count = settings.beginReadArray(arrayKey());
@@ -74,7 +74,7 @@ QList<VTCatalogueSource> VTCatalogueSettings::read(QSettings& settings)
     return sources;
 }
 
-void VTCatalogueSettings::write(QSettings& settings, const QList<VTCatalogueSource>& sources)
+void VTCatalogueSources::write(QSettings& settings, const QList<VTCatalogueSource>& sources)
 {
     settings.remove(arrayKey());
     settings.beginWriteArray(arrayKey(), sources.size());

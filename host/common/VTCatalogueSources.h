@@ -6,7 +6,7 @@ class QSettings;
 
 /// How both hosts keep the further template catalogues in a settings file,
 /// so that one set of lines serves either host.
-namespace VTCatalogueSettings {
+namespace VTCatalogueSources {
 /// "symbolicmapping/catalogues"
 QString arrayKey();
 /// The catalogues of the settings' array in their order: entries without a
@@ -16,4 +16,4 @@ QString arrayKey();
 QList<VTCatalogueSource> read(QSettings& settings);
 /// Replaces the settings' array by the catalogues, in their order.
 void write(QSettings& settings, const QList<VTCatalogueSource>& sources);
-} // namespace VTCatalogueSettings
+} // namespace VTCatalogueSources
