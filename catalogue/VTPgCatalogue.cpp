@@ -1,6 +1,7 @@
 #include "VTPgCatalogue.h"
 
 #include "VTBackgroundThread.h"
+#include "VTDefaultSchema.h"
 #include "VTLogging.h"
 #include "VTNumbering.h"
 
@@ -63,7 +64,7 @@ VTPgCatalogue::VTPgCatalogue(const QString& connection, Options options, const Q
                              Credentials credentials, QObject* parent)
     : VTCatalogueLocation(parent),
       m_connection(connection),
-      m_schema(schema.isEmpty() ? defaultSchema() : schema),
+      m_schema(schema.isEmpty() ? vtDefaultSchema() : schema),
       m_options(std::move(options)),
       m_credentials(std::move(credentials)),
       m_retry(new QTimer(this)),

@@ -35,7 +35,6 @@ public:
     /// The version of the tables' layout this code reads and writes.
     static constexpr int SchemaVersion = VTPgWorker::SchemaVersion;
     static constexpr int DefaultDeadlineMs = 10000;
-    static QString defaultSchema() { return QStringLiteral("symbolic_mapping"); }
     static QString locatorPrefix() { return QStringLiteral("postgresql:"); }
 
     /// The connection's libpq keywords, made when first needed (a password
@@ -45,7 +44,7 @@ public:
     using Credentials = VTPgWorker::Credentials;
 
     /// connection: the host's name of the connection; schema: empty for
-    /// defaultSchema(). Connects when start() is first called.
+    /// vtDefaultSchema(). Connects when start() is first called.
     VTPgCatalogue(const QString& connection, Options options, const QString& schema,
                   Credentials credentials = {}, QObject* parent = nullptr);
     /// Connects at once, with these keywords.

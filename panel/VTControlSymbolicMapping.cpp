@@ -1,6 +1,7 @@
 #include "VTControlSymbolicMapping.h"
 #include "ui_VTControlSymbolicMappingBase.h"
 
+#include "GXLayer.h"
 #include "VTApplication.h"
 #include "VTFeatureFinder.h"
 #include "VTTemplateMenu.h"
@@ -15,6 +16,8 @@
 #include <QTranslator>
 
 #include <memory>
+
+using VTObjects::GXLayer;
 
 // Resources live in this library; a host linking it statically must still
 // find ":/icon/..." and ":/i18n/...".
@@ -77,11 +80,11 @@ VTControlSymbolicMapping::VTControlSymbolicMapping(VTMapInfoProvider* provider, 
     ui->lineEdit->setPlaceholderText(tr("Please enter keywords"));
 
     m_geometryIcons.clear();
-    m_geometryIcons.insert(0, QIcon(QStringLiteral(":/icon/parentnode.png")));
-    m_geometryIcons.insert(1, QIcon(QStringLiteral(":/icon/point.png")));
-    m_geometryIcons.insert(2, QIcon(QStringLiteral(":/icon/point.png")));
-    m_geometryIcons.insert(3, QIcon(QStringLiteral(":/icon/line.png")));
-    m_geometryIcons.insert(4, QIcon(QStringLiteral(":/icon/polygon.png")));
+    m_geometryIcons.insert(GXLayer::LT_UNKNOWN, QIcon(QStringLiteral(":/icon/parentnode.png")));
+    m_geometryIcons.insert(GXLayer::LT_POINT, QIcon(QStringLiteral(":/icon/point.png")));
+    m_geometryIcons.insert(GXLayer::LT_MULTIPOINT, QIcon(QStringLiteral(":/icon/point.png")));
+    m_geometryIcons.insert(GXLayer::LT_POLYLINE, QIcon(QStringLiteral(":/icon/line.png")));
+    m_geometryIcons.insert(GXLayer::LT_POLYGON, QIcon(QStringLiteral(":/icon/polygon.png")));
 
     initUi();
     createTemplatesMenu();

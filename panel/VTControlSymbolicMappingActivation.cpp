@@ -54,7 +54,7 @@ VTMapCanvas* mappingCanvas(VTMapInfoProvider* provider, QString& reason)
 
 QString layerRefusal(const VTSymbolicFeature& record)
 {
-    if (record.type == 0)
+    if (record.type == GXLayer::LT_UNKNOWN)
         return QStringLiteral("the class has no layer type, so the host made no layer for dataset \"%1\"")
             .arg(record.datasetName);
     return QStringLiteral("the host made no layer of layer type %1 for dataset \"%2\"")

@@ -2,6 +2,7 @@
 
 #include "GXStyle.h"
 #include "VTApplication.h"
+#include "VTDefaultSchema.h"
 #include "VTFolderLocation.h"
 #include "VTLogging.h"
 #include "VTPgCatalogue.h"
@@ -58,7 +59,7 @@ QString keyOf(const VTCatalogueSource& source)
 {
     if (source.kind == VTCatalogueSource::Folder)
         return folderKey(source.location);
-    const QString schema = source.schema.isEmpty() ? VTPgCatalogue::defaultSchema() : source.schema;
+    const QString schema = source.schema.isEmpty() ? vtDefaultSchema() : source.schema;
     return VTPgCatalogue::locatorPrefix() + source.location + QLatin1Char('/') + schema;
 }
 
@@ -81,7 +82,7 @@ VTCatalogueLocation* makeLocation(const VTCatalogueSource& source, const std::sh
     // configuration opened (which may ask for QGIS's master password), only
     // when the catalogue is first needed.
     auto options = [connection](QString* error) { return VTApplication::postgresConnection(connection, error); };
-    const QString schema = source.schema.isEmpty() ? VTPgCatalogue::defaultSchema() : source.schema;
+    const QString schema = source.schema.isEmpty() ? vtDefaultSchema() : source.schema;
     const QString title = VTControlSymbolicMapping::tr("Template catalogue %1: %2").arg(connection, schema);
     // A catalogue let go by a reload before the panel showed never asks.
     const auto gone = std::make_shared<std::atomic_bool>(false);

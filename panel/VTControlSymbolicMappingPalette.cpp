@@ -6,12 +6,14 @@
 #include "VTSymbolicFeature.h"
 #include "VTTemplateStore.h"
 
+#include "GXLayer.h"
 #include "GXStyle.h"
 
 #include <QGridLayout>
 #include <QStandardItemModel>
 
 
+using VTObjects::GXLayer;
 using VTObjects::GXRefPtr;
 using VTObjects::GXString;
 using VTObjects::GXStyle;
@@ -75,9 +77,9 @@ QString VTControlSymbolicMapping::missingLibraryReason(const QString& libraryNam
 
 int VTControlSymbolicMapping::styleTypeOf(int layerType)
 {
-    if (layerType == 1 || layerType == 2)
+    if (layerType == GXLayer::LT_POINT || layerType == GXLayer::LT_MULTIPOINT)
         return GXStyle::ST_POINT;
-    if (layerType == 3)
+    if (layerType == GXLayer::LT_POLYLINE)
         return GXStyle::ST_LINE;
     return GXStyle::ST_FILL;
 }

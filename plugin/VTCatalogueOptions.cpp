@@ -1,10 +1,11 @@
 #include "VTCatalogueOptions.h"
 
 #include "VTCatalogueSettings.h"
+#include "VTControlSymbolicMapping.h"
 
 #include <QVBoxLayout>
 
-VTCatalogueOptionsPage::VTCatalogueOptionsPage(QObject* panel, QWidget* parent)
+VTCatalogueOptionsPage::VTCatalogueOptionsPage(VTControlSymbolicMapping* panel, QWidget* parent)
     : QgsOptionsPageWidget(parent)
     , m_settings(VTCatalogueSettings::embedded(this))
     , m_panel(panel)
@@ -21,7 +22,8 @@ void VTCatalogueOptionsPage::apply()
     VTCatalogueSettings::reloadPanel(m_panel);
 }
 
-VTCatalogueOptionsFactory::VTCatalogueOptionsFactory(const QString& title, const QIcon& icon, QObject* panel)
+VTCatalogueOptionsFactory::VTCatalogueOptionsFactory(const QString& title, const QIcon& icon,
+                                                     VTControlSymbolicMapping* panel)
     : QgsOptionsWidgetFactory(title, icon)
     , m_panel(panel)
 {

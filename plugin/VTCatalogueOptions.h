@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class VTCatalogueSettings;
+class VTControlSymbolicMapping;
 
 /// Settings ▸ Options ▸ Symbolic mapping: the catalogue settings of
 /// Plugins ▸ Symbolic mapping ▸ Settings…, the same widget, saved by the
@@ -14,7 +15,7 @@ class VTCatalogueOptionsPage : public QgsOptionsPageWidget
     Q_OBJECT
 
 public:
-    VTCatalogueOptionsPage(QObject* panel, QWidget* parent);
+    VTCatalogueOptionsPage(VTControlSymbolicMapping* panel, QWidget* parent);
 
     /// The settings widget the page shows.
     VTCatalogueSettings* settings() const { return m_settings; }
@@ -23,7 +24,7 @@ public:
 
 private:
     VTCatalogueSettings* m_settings;
-    QPointer<QObject> m_panel;
+    QPointer<VTControlSymbolicMapping> m_panel;
 };
 
 /// Gives QGIS's Options dialog the page each time it opens.
@@ -33,10 +34,10 @@ class VTCatalogueOptionsFactory : public QgsOptionsWidgetFactory
 
 public:
     /// panel: whom a save has list the catalogues anew; may go first.
-    VTCatalogueOptionsFactory(const QString& title, const QIcon& icon, QObject* panel);
+    VTCatalogueOptionsFactory(const QString& title, const QIcon& icon, VTControlSymbolicMapping* panel);
 
     QgsOptionsPageWidget* createWidget(QWidget* parent = nullptr) const override;
 
 private:
-    QPointer<QObject> m_panel;
+    QPointer<VTControlSymbolicMapping> m_panel;
 };

@@ -2,12 +2,12 @@
 
 #include "ui_VTCatalogueSettingsBase.h"
 
+#include "VTControlSymbolicMapping.h"
 #include "VTQgisCatalogues.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QListWidgetItem>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -81,7 +81,7 @@ QList<VTCatalogueSource> VTCatalogueSettings::catalogues() const
     return sources;
 }
 
-void VTCatalogueSettings::edit(QWidget* parent, QObject* panel)
+void VTCatalogueSettings::edit(QWidget* parent, VTControlSymbolicMapping* panel)
 {
     VTCatalogueSettings dialog(parent);
     if (dialog.exec() == QDialog::Accepted)
@@ -98,12 +98,10 @@ VTCatalogueSettings* VTCatalogueSettings::embedded(QWidget* parent)
 
 void VTCatalogueSettings::save() { VTQgisCatalogues::write(catalogues()); }
 
-void VTCatalogueSettings::reloadPanel(QObject* panel)
+void VTCatalogueSettings::reloadPanel(VTControlSymbolicMapping* panel)
 {
-    // Called by name: the panel's slot came later than this dialog, and a
-    // panel library without it still loads.
-    if (panel && panel->metaObject()->indexOfMethod("reloadCatalogues()") >= 0)
-        QMetaObject::invokeMethod(panel, "reloadCatalogues");
+    if (panel)
+        panel->reloadCatalogues();
 }
 
 void VTCatalogueSettings::accept()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QListWidgetItem;
+class VTControlSymbolicMapping;
 
 namespace Ui {
 class VTCatalogueSettingsBase;
@@ -31,7 +32,7 @@ public:
     QList<VTCatalogueSource> catalogues() const;
 
     /// Runs the dialog modally; after OK the panel rebuilds its catalogue.
-    static void edit(QWidget* parent, QObject* panel);
+    static void edit(QWidget* parent, VTControlSymbolicMapping* panel);
 
     /// The dialog as a page of another dialog: a plain child widget of
     /// `parent`, without buttons of its own.
@@ -40,7 +41,7 @@ public:
     /// Saves the list as the user's own.
     void save();
     /// Has the panel take its catalogues anew after a save.
-    static void reloadPanel(QObject* panel);
+    static void reloadPanel(VTControlSymbolicMapping* panel);
 
 public slots:
     void accept() override;

@@ -7,7 +7,8 @@
 // warning in this one category, named "vtcsm", so that a host can route the
 // library's reasons where its users look (a status bar, a log panel, a
 // message log) and silence or filter them with QLoggingCategory rules
-// ("vtcsm.warning=false").
+// ("vtcsm.warning=false"). The host libraries log to it too: it is defined
+// here alone, in the layer every other one links.
 Q_DECLARE_LOGGING_CATEGORY(vtcsmLog)
 
 /// A file path as log lines show it: native separators, in double quotes.

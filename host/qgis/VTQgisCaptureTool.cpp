@@ -2,7 +2,6 @@
 
 #include "GXMap.h"
 #include "VTLogging.h"
-#include "VTQgisLogging.h"
 #include "VTQgisMapCanvas.h"
 #include "VTQgisObjects.h"
 
@@ -282,10 +281,10 @@ void GXQgisSymbolicMappingTool::reportMissingField(const QgsVectorLayer& layer, 
     if (m_reportedFields.contains(key))
         return;
     m_reportedFields.insert(key);
-    qCWarning(vtqgisLog).noquote() << QCoreApplication::translate("VTQgisCaptureTool",
-                                                                  "Layer \"%1\" has no field \"%2\": captured "
-                                                                  "features go without the class's value \"%3\" for it")
-                                          .arg(layer.name(), field, value);
+    qCWarning(vtcsmLog).noquote() << QCoreApplication::translate("VTQgisCaptureTool",
+                                                                 "Layer \"%1\" has no field \"%2\": captured "
+                                                                 "features go without the class's value \"%3\" for it")
+                                         .arg(layer.name(), field, value);
 }
 
 void GXQgisSymbolicMappingTool::addFeature(const QgsFeature& digitized)

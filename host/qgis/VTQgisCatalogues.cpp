@@ -3,8 +3,9 @@
 
 #include "VTQgisCatalogues.h"
 
-#include "VTCatalogueSettings.h"
-#include "VTQgisLogging.h"
+#include "VTCatalogueSources.h"
+#include "VTDefaultSchema.h"
+#include "VTLogging.h"
 
 #include <qgsabstractproviderconnection.h>
 #include <qgsapplication.h>
@@ -84,14 +85,14 @@ bool savedConnectionUri(const QString& name, QString* uri)
         *uri = connection->uri();
         return true;
     } catch (const QgsProviderConnectionException& e) {
-        qCWarning(vtqgisLog, "QGIS could not list its PostgreSQL connections: %s", qPrintable(e.what()));
+        qCWarning(vtcsmLog, "QGIS could not list its PostgreSQL connections: %s", qPrintable(e.what()));
     }
     return false;
 }
 
 } // namespace
 
-QString VTQgisCatalogues::defaultSchema() { return VTCatalogueSettings::defaultSchema(); }
+QString VTQgisCatalogues::defaultSchema() { return vtDefaultSchema(); }
 
 // QgsSettings' user level is the default QSettings of QGIS's process, its
 // global level the file QgsSettings::globalSettingsPath() names. QgsSettings
@@ -102,15 +103,15 @@ QString VTQgisCatalogues::defaultSchema() { return VTCatalogueSettings::defaultS
 QList<VTCatalogueSource> VTQgisCatalogues::read()
 {
     QSettings user;
-    if (user.contains(VTCatalogueSettings::arrayKey() + QStringLiteral("/size")))
-        return VTCatalogueSettings::read(user);
+    if (user.contains(VTCatalogueSources::arrayKey() + QStringLiteral("/size")))
+        return VTCatalogueSources::read(user);
     const QString globalPath = QgsSettings::globalSettingsPath();
     if (globalPath.isEmpty())
         return {};
     QSettings global(globalPath, QSettings::IniFormat);
     // As QgsSettings reads it: administrators write their folders' names in UTF-8.
     global.setIniCodec("UTF-8");
-    return VTCatalogueSettings::read(global);
+    return VTCatalogueSources::read(global);
 }
 
 // Not through QgsSettings, which leaves out a value equal to the
@@ -119,7 +120,7 @@ QList<VTCatalogueSource> VTQgisCatalogues::read()
 void VTQgisCatalogues::write(const QList<VTCatalogueSource>& sources)
 {
     QSettings user;
-    VTCatalogueSettings::write(user, sources);
+    VTCatalogueSources::write(user, sources);
     user.sync();
 }
 
@@ -132,7 +133,7 @@ QStringList VTQgisCatalogues::postgresConnectionNames()
     try {
         names = metadata->connections().keys();
     } catch (const QgsProviderConnectionException& e) {
-        qCWarning(vtqgisLog, "QGIS could not list its PostgreSQL connections: %s", qPrintable(e.what()));
+        qCWarning(vtcsmLog, "QGIS could not list its PostgreSQL connections: %s", qPrintable(e.what()));
     }
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });

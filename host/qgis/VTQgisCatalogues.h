@@ -14,7 +14,8 @@
 class VTHOST_EXPORT VTQgisCatalogues
 {
 public:
-    /// The schema a PostgreSQL catalogue uses when its settings name none.
+    /// The schema a PostgreSQL catalogue uses when its settings name none, for
+    /// the plug-in, which sees no layer of the library but its panel.
     static QString defaultSchema();
 
     /// What VTApplication::symbolicMappingCatalogues() gives: the user's list

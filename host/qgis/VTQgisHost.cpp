@@ -1,10 +1,10 @@
 #include "VTQgisHost.h"
 
 #include "VTApplication.h"
+#include "VTLogging.h"
 #include "VTMapInfoProvider.h"
 #include "VTQgisCaptureTool.h"
 #include "VTQgisMapCanvas.h"
-#include "VTQgisLogging.h"
 #include "VTQgisObjects.h"
 #include "VTQgisSavedTables.h"
 #include "VTQgisStyleFolder.h"
@@ -46,7 +46,7 @@ void showAddedTable(QgsMessageBar* bar, const QString& datasetName, QgsVectorLay
                                                           "class again to capture into it.")
                     .arg(datasetName, where, layer->name())
               : QCoreApplication::translate("VTQgisHost", "Table \"%1\" not added: %2.").arg(datasetName, where);
-    qCWarning(vtqgisLog).noquote() << text;
+    qCWarning(vtcsmLog).noquote() << text;
     if (bar)
         bar->pushMessage(QCoreApplication::translate("VTQgisHost", "Scratch layer"), text,
                          layer ? Qgis::MessageLevel::Success : Qgis::MessageLevel::Warning, layer ? 10 : 0);
@@ -90,7 +90,7 @@ void Provider::scratchLayerAdded(const QString& classText, const QString& datase
     if (!misses.isEmpty())
         details += QLatin1Char(' ')
                    + QCoreApplication::translate("VTQgisHost", "Not taken: %1.").arg(misses.join(QStringLiteral("; ")));
-    qCWarning(vtqgisLog).noquote() << details;
+    qCWarning(vtcsmLog).noquote() << details;
     if (!m_messageBar)
         return;
     const QString text = QCoreApplication::translate("VTQgisHost", "%1 captures into scratch layer \"%2\", which "

@@ -1,8 +1,8 @@
 #include "VTQgisLayers.h"
 
+#include "VTLogging.h"
 #include "VTQgisConversions.h"
 #include "VTQgisFeatures.h"
-#include "VTQgisLogging.h"
 #include "VTQgisMap.h"
 #include "VTQgisStyles.h"
 
@@ -388,7 +388,7 @@ bool GXQgisFeatureLayer::enterMappingStyle()
     if (!styles->styles().contains(name))
         styles->addStyleFromLayer(name);
     if (!styles->setCurrentStyle(name)) {
-        qCWarning(vtqgisLog).noquote()
+        qCWarning(vtcsmLog).noquote()
             << QStringLiteral("Layer \"%1\" keeps no copy of its style \"%2\": QGIS did not switch to style \"%3\"")
                    .arg(m_layer->name(), styles->currentStyle(), name);
         return false;

@@ -1,5 +1,5 @@
 #include "VTApplication.h"
-#include "VTCatalogueSettings.h"
+#include "VTCatalogueSources.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -28,7 +28,7 @@ QList<VTCatalogueSource> VTApplication::symbolicMappingCatalogues()
 {
     QSettings settings(vtgisSettingsFilePath(), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    return VTCatalogueSettings::read(settings);
+    return VTCatalogueSources::read(settings);
 }
 
 // [PostgreSQL] connections\<name>\host, port, database, username, service,

@@ -2,14 +2,14 @@
 // settings: an array "symbolicmapping/catalogues" with kind, location, schema,
 // newTemplates and (PostgreSQL) deadline in seconds.
 
-#include "VTCatalogueSettings.h"
+#include "VTCatalogueSources.h"
 
-#include <QLoggingCategory>
+#include "VTDefaultSchema.h"
+#include "VTLogging.h"
+
 #include <QSettings>
 
 namespace {
-
-Q_LOGGING_CATEGORY(vtcatalogueSettingsLog, "vtcsm", QtWarningMsg)
 
 // A settings file is anyone's to edit; a mistyped size must not have the
 // panel walk billions of empty entries.
@@ -22,8 +22,7 @@ bool readSource(const QSettings& settings, int index, VTCatalogueSource* source)
     if (source->location.isEmpty()) {
         // An entry with no keys at all is a gap in the numbering, not a slip.
         if (!settings.childKeys().isEmpty())
-            qCWarning(vtcatalogueSettingsLog, "Catalogue %d of the settings names no location; it is left out",
-                      index + 1);
+            qCWarning(vtcsmLog, "Catalogue %d of the settings names no location; it is left out", index + 1);
         return false;
     }
     if (kind.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0) {
@@ -31,7 +30,7 @@ bool readSource(const QSettings& settings, int index, VTCatalogueSource* source)
     } else if (kind.isEmpty() || kind.compare(QLatin1String("folder"), Qt::CaseInsensitive) == 0) {
         source->kind = VTCatalogueSource::Folder;
     } else {
-        qCWarning(vtcatalogueSettingsLog,
+        qCWarning(vtcsmLog,
                   "Catalogue %d of the settings is of the unknown kind \"%s\" (folder or postgresql); it is left out",
                   index + 1, qPrintable(kind));
         return false;
@@ -39,7 +38,7 @@ bool readSource(const QSettings& settings, int index, VTCatalogueSource* source)
     if (source->kind == VTCatalogueSource::PostgreSQL) {
         source->schema = settings.value(QStringLiteral("schema")).toString().trimmed();
         if (source->schema.isEmpty())
-            source->schema = VTCatalogueSettings::defaultSchema();
+            source->schema = vtDefaultSchema();
         // A wait of a second at least, ten minutes at most: longer would
         // leave the user's command hanging with no way out.
         const int deadline = settings.value(QStringLiteral("deadline"), 10).toInt();
@@ -51,17 +50,14 @@ bool readSource(const QSettings& settings, int index, VTCatalogueSource* source)
 
 } // namespace
 
-QString VTCatalogueSettings::arrayKey() { return QStringLiteral("symbolicmapping/catalogues"); }
+QString VTCatalogueSources::arrayKey() { return QStringLiteral("symbolicmapping/catalogues"); }
 
-QString VTCatalogueSettings::defaultSchema() { return QStringLiteral("symbolic_mapping"); }
-
-QList<VTCatalogueSource> VTCatalogueSettings::read(QSettings& settings)
+QList<VTCatalogueSource> VTCatalogueSources::read(QSettings& settings)
 {
     QList<VTCatalogueSource> sources;
     int count = settings.beginReadArray(arrayKey());
     if (count > kMaxCatalogues) {
-        qCWarning(vtcatalogueSettingsLog, "The settings name %d catalogues; only the first %d are taken", count,
-                  kMaxCatalogues);
+        qCWarning(vtcsmLog, "The settings name %d catalogues; only the first %d are taken", count, kMaxCatalogues);
         count = kMaxCatalogues;
     }
     bool receiverTaken = false;
@@ -78,7 +74,7 @@ QList<VTCatalogueSource> VTCatalogueSettings::read(QSettings& settings)
     return sources;
 }
 
-void VTCatalogueSettings::write(QSettings& settings, const QList<VTCatalogueSource>& sources)
+void VTCatalogueSources::write(QSettings& settings, const QList<VTCatalogueSource>& sources)
 {
     settings.remove(arrayKey());
     settings.beginWriteArray(arrayKey(), sources.size());
@@ -89,7 +85,7 @@ void VTCatalogueSettings::write(QSettings& settings, const QList<VTCatalogueSour
         settings.setValue(QStringLiteral("kind"), postgres ? QStringLiteral("postgresql") : QStringLiteral("folder"));
         settings.setValue(QStringLiteral("location"), source.location);
         if (postgres)
-            settings.setValue(QStringLiteral("schema"), source.schema.isEmpty() ? defaultSchema() : source.schema);
+            settings.setValue(QStringLiteral("schema"), source.schema.isEmpty() ? vtDefaultSchema() : source.schema);
         if (postgres && source.deadlineSeconds != 10)
             settings.setValue(QStringLiteral("deadline"), source.deadlineSeconds);
         settings.setValue(QStringLiteral("newTemplates"), source.receivesNewTemplates);

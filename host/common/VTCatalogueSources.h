@@ -6,16 +6,14 @@ class QSettings;
 
 /// How both hosts keep the further template catalogues in a settings file,
 /// so that one set of lines serves either host.
-namespace VTCatalogueSettings {
+namespace VTCatalogueSources {
 /// "symbolicmapping/catalogues"
 QString arrayKey();
-/// The schema of a PostgreSQL catalogue whose settings name none.
-QString defaultSchema();
 /// The catalogues of the settings' array in their order: entries without a
 /// location or of an unknown kind are logged and left out, a PostgreSQL one
-/// without a schema gets defaultSchema(), and only the first that says so
+/// without a schema gets vtDefaultSchema(), and only the first that says so
 /// receives new templates.
 QList<VTCatalogueSource> read(QSettings& settings);
 /// Replaces the settings' array by the catalogues, in their order.
 void write(QSettings& settings, const QList<VTCatalogueSource>& sources);
-} // namespace VTCatalogueSettings
+} // namespace VTCatalogueSources

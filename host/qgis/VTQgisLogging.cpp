@@ -1,3 +1,0 @@
-#include "VTQgisLogging.h"
-
-Q_LOGGING_CATEGORY(vtqgisLog, "vtcsm", QtWarningMsg)
