@@ -239,7 +239,9 @@ int main(int argc, char** argv)
     startMs(false, nullptr); // warms the process up
     const double without = startMs(false, nullptr);
     const double with = startMs(true, &listedMs);
-    report("start: panel built and shown, with / without catalogue", "<= 1.10x",
+    // The goal is on the host's whole start (bench/qgis/bench_qgis_start.py);
+    // here the panel alone, in milliseconds, for what the catalogue adds.
+    report("start: panel built and shown, with / without catalogue", "QGIS start <= 1.10x (bench_qgis_start.py)",
            QStringLiteral("%1 ms / %2 ms = %3x; all %4 listed after %5 ms (off the GUI thread)")
                .arg(with, 0, 'f', 1)
                .arg(without, 0, 'f', 1)
@@ -406,7 +408,7 @@ int main(int argc, char** argv)
             waitFor([] { return false; }, run == 0 ? 12000 : 200);
         }
         std::sort(built.begin(), built.end());
-        report("a server that accepts TCP and never answers", "start <= 1.10x; stall <= 100 ms",
+        report("a server that accepts TCP and never answers", "QGIS start <= 1.10x (there); stall <= 100 ms",
                QStringLiteral("%1 ms / %2 ms = %3x; longest stall %4 ms")
                    .arg(built[2], 0, 'f', 1)
                    .arg(quiet, 0, 'f', 1)
