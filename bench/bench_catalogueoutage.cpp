@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 #include "ManagerAccess.h"
 #include "PanelAccess.h"
+#include "PgClusterAccess.h"
 
 #include "VTApplication.h"
 #include "VTControlSymbolicMapping.h"
@@ -119,28 +120,11 @@ void configure(const QString& settingsFile, const QString& port, bool withCatalo
     settings.endArray();
 }
 
-QList<pid_t> serverProcesses()
-{
-    QFile pidFile(clusterFolder() + "/data/postmaster.pid");
-    if (!pidFile.open(QIODevice::ReadOnly))
-        return {};
-    const pid_t postmaster = pidFile.readLine().trimmed().toInt();
-    QList<pid_t> pids{postmaster};
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(postmaster));
-    if (children.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& child : children.readAll().split(' ')) {
-            if (!child.trimmed().isEmpty())
-                pids << child.trimmed().toInt();
-        }
-    }
-    return pids;
-}
-
 void signalServer(int signal)
 {
     static QList<pid_t> stopped;
     if (signal == SIGSTOP)
-        stopped = serverProcesses();
+        stopped = pgtest::serverProcesses(clusterFolder());
     for (pid_t pid : qAsConst(stopped))
         ::kill(pid, signal);
 }

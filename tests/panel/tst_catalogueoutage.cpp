@@ -71,31 +71,12 @@ private:
     qint64 m_longest = 0;
 };
 
-// The server's processes: the postmaster (first line of postmaster.pid) and
-// its children.
-QList<pid_t> serverProcesses()
-{
-    QFile pidFile(clusterFile("cluster") + "/data/postmaster.pid");
-    if (!pidFile.open(QIODevice::ReadOnly))
-        return {};
-    const pid_t postmaster = pidFile.readLine().trimmed().toInt();
-    QList<pid_t> pids{postmaster};
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(postmaster));
-    if (children.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& child : children.readAll().split(' ')) {
-            if (!child.trimmed().isEmpty())
-                pids << child.trimmed().toInt();
-        }
-    }
-    return pids;
-}
-
 // Stops the server's processes while it lives, and lets them go on however
 // the test ends.
 class StoppedServer
 {
 public:
-    StoppedServer() : m_pids(serverProcesses())
+    StoppedServer() : m_pids(pgtest::serverProcesses(clusterFile("cluster")))
     {
         for (pid_t pid : m_pids)
             ::kill(pid, SIGSTOP);

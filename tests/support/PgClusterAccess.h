@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QList>
 #include <QStringList>
+
+#include <sys/types.h>
 
 namespace pgtest {
 
@@ -40,6 +43,25 @@ inline QStringList psql(const QString& database, const QString& sql)
 inline bool psqlRan(const QString& sql)
 {
     return psql(QStringLiteral("postgres"), sql) != QStringList{QStringLiteral("<psql failed>")};
+}
+
+/// The server's processes of a cluster's folder: the postmaster (first line
+/// of postmaster.pid) and its children, for stopping and continuing them.
+inline QList<pid_t> serverProcesses(const QString& clusterFolder)
+{
+    QFile pidFile(clusterFolder + QStringLiteral("/data/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return {};
+    const pid_t postmaster = pidFile.readLine().trimmed().toInt();
+    QList<pid_t> pids{postmaster};
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(postmaster));
+    if (children.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& child : children.readAll().split(' ')) {
+            if (!child.trimmed().isEmpty())
+                pids << child.trimmed().toInt();
+        }
+    }
+    return pids;
 }
 
 } // namespace pgtest
