@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TemplateInfo.h"
+#include "VTResult.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -26,35 +27,30 @@ public:
         QString locator;
         TemplateInfo header;
     };
-    /// What a load, write or removal came to.
-    struct Outcome
+    /// What a load, write or removal came to: a result, and what the entry
+    /// holds.
+    struct Outcome : VTResult
     {
-        enum Kind
-        {
-            Written,     // done: loaded, written or removed
-            Conflict,    // someone else changed the entry since it was read
-            Refused,     // the location cannot or may not take it
-            Unreachable, // the location did not answer in time, or cannot be reached now
-        };
-        Kind kind = Refused;
-        /// Written: the entry's version (new after a write, as loaded after
-        /// a load); Conflict: the version someone else left, null when the
+        /// Done: the entry's version (new after a write, as loaded after a
+        /// load); Conflict: the version someone else left, null when the
         /// entry is gone.
         QByteArray version;
-        /// Conflict: who changed it and when; Refused and Unreachable: why,
-        /// for the user.
-        QString reason;
         /// A load's content.
         QByteArray content;
 
-        bool done() const { return kind == Written; }
+        Outcome() : VTResult(Refused, QString()) {}
+        Outcome(const VTResult& result, const QByteArray& version = QByteArray(),
+                const QByteArray& content = QByteArray())
+            : VTResult(result), version(version), content(content)
+        {
+        }
         static Outcome written(const QByteArray& version, const QByteArray& content = QByteArray())
         {
-            return Outcome{Written, version, QString(), content};
+            return Outcome(VTResult(), version, content);
         }
         static Outcome failed(Kind kind, const QString& reason, const QByteArray& version = QByteArray())
         {
-            return Outcome{kind, version, reason, QByteArray()};
+            return Outcome(VTResult(kind, reason), version);
         }
     };
 

@@ -514,7 +514,7 @@ Outcome VTPgCatalogue::store(const QString& locator, const QByteArray& content, 
     });
     // What this panel wrote, and what a conflict showed, is known before
     // the notice comes back.
-    if (outcome.kind == Outcome::Written) {
+    if (outcome.kind == Outcome::Done) {
         VTPgEntry& row = m_rows[name];
         row = VTPgEntry{name, header, outcome.version, m_role, QDateTime::currentDateTimeUtc(), QString()};
         m_newestVersion = qMax(m_newestVersion, outcome.version.toLongLong());
@@ -530,7 +530,7 @@ Outcome VTPgCatalogue::remove(const QString& locator, const QByteArray& expected
     const QString name = entryName(locator);
     const Outcome outcome = awaitOutcome(
         [name, expected](VTPgWorker& worker) { return QVariant::fromValue(worker.remove(name, expected)); });
-    if (outcome.kind == Outcome::Written)
+    if (outcome.kind == Outcome::Done)
         m_rows.remove(name);
     else if (outcome.kind == Outcome::Conflict && !outcome.version.isNull() && m_rows.contains(name))
         m_rows[name].version = outcome.version;

@@ -577,13 +577,13 @@ Outcome VTPgWorker::write(const Row& row, const QByteArray& expected)
         return refusal(db.lastError());
     QSqlQuery query(db);
     const Outcome outcome = writeInTransaction(query, row, expected);
-    if (outcome.kind == Outcome::Written && db.commit())
+    if (outcome.kind == Outcome::Done && db.commit())
         return outcome;
     const QSqlError error = db.lastError();
     db.rollback();
     if (outcome.kind == Outcome::Conflict)
         return conflict(row.table, row.name);
-    return outcome.kind == Outcome::Written ? refusal(error) : outcome;
+    return outcome.kind == Outcome::Done ? refusal(error) : outcome;
 }
 
 Outcome VTPgWorker::writeInTransaction(QSqlQuery& query, const Row& row, const QByteArray& expected)

@@ -413,7 +413,7 @@ bool VTTemplateStore::removeStored(const QString& locator, const QByteArray& exp
     if (!why->isEmpty())
         return false;
     const VTCatalogueLocation::Outcome outcome = location->remove(locator, expected);
-    if (outcome.kind == VTCatalogueLocation::Outcome::Written)
+    if (outcome.kind == VTCatalogueLocation::Outcome::Done)
         return true;
     *why = outcome.kind == VTCatalogueLocation::Outcome::Conflict
         ? tr("Someone else changed the template since it was opened here, so it is not deleted.")
@@ -533,7 +533,7 @@ VTCatalogueLocation::Outcome VTTemplateStore::storeEntry(QStandardItemModel* mod
     }
     if (outcome.kind == VTCatalogueLocation::Outcome::Unreachable)
         m_unsureWrites.insert(locator, bytes);
-    if (outcome.kind == VTCatalogueLocation::Outcome::Written) {
+    if (outcome.kind == VTCatalogueLocation::Outcome::Done) {
         m_seenVersions.insert(locator, outcome.version);
         m_failedReads.remove(locator);
         m_unsureWrites.remove(locator);
@@ -546,9 +546,9 @@ bool VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info,
     VTCatalogueLocation* location = locationOf(path);
     if (location && !location->holdsFiles()) {
         const VTCatalogueLocation::Outcome outcome = storeEntry(model, info, path, m_seenVersions.value(path));
-        if (outcome.kind != VTCatalogueLocation::Outcome::Written && error)
+        if (outcome.kind != VTCatalogueLocation::Outcome::Done && error)
             *error = outcome.reason;
-        return outcome.kind == VTCatalogueLocation::Outcome::Written;
+        return outcome.kind == VTCatalogueLocation::Outcome::Done;
     }
     if (!writeTemplateFile(model, info, path, error))
         return false;
@@ -564,9 +564,9 @@ bool VTTemplateStore::create(QStandardItemModel* model, const TemplateInfo& info
     if (!location || location == m_ownFolder)
         return write(model, info, locator, error);
     const VTCatalogueLocation::Outcome outcome = storeEntry(model, info, locator, QByteArray());
-    if (outcome.kind != VTCatalogueLocation::Outcome::Written && error)
+    if (outcome.kind != VTCatalogueLocation::Outcome::Done && error)
         *error = outcome.reason;
-    return outcome.kind == VTCatalogueLocation::Outcome::Written;
+    return outcome.kind == VTCatalogueLocation::Outcome::Done;
 }
 
 bool VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
@@ -577,7 +577,7 @@ bool VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, 
         // The location checks the version and writes in one step, so that no
         // save can slip in between.
         const VTCatalogueLocation::Outcome outcome = storeEntry(model, info, path, openedVersion);
-        if (outcome.kind != VTCatalogueLocation::Outcome::Written) {
+        if (outcome.kind != VTCatalogueLocation::Outcome::Done) {
             if (error)
                 *error = outcome.reason;
             return false;

@@ -203,7 +203,7 @@ private slots:
 
         VTPgCatalogue colleague("team", connection("postgres"), Schema);
         QCOMPARE(colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
-                 VTCatalogueLocation::Outcome::Written);
+                 VTCatalogueLocation::Outcome::Done);
         QTRY_COMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Roads"});
         QTRY_COMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[lane]"});
     }
@@ -218,9 +218,9 @@ private slots:
         QVERIFY2(loaded.done() && !loaded.content.isEmpty(), qPrintable(loaded.reason));
         const QByteArray seen = loaded.version;
         QTRY_VERIFY(colleague.listed());
-        QCOMPARE(colleague.remove(m_roads, colleague.versionOf(m_roads)).kind, VTCatalogueLocation::Outcome::Written);
+        QCOMPARE(colleague.remove(m_roads, colleague.versionOf(m_roads)).kind, VTCatalogueLocation::Outcome::Done);
         QCOMPARE(colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
-                 VTCatalogueLocation::Outcome::Written);
+                 VTCatalogueLocation::Outcome::Done);
 
         QCOMPARE(stale.store(m_roads, templateXml("Roads", "river"), {"Roads", ""}, seen).kind,
                  VTCatalogueLocation::Outcome::Conflict);
@@ -388,7 +388,7 @@ private slots:
         QCOMPARE(catalogue.store(catalogue.newLocator("roads"), templateXml("Roads", "road"), {"Roads", ""},
                                  QByteArray())
                      .kind,
-                 VTCatalogueLocation::Outcome::Written);
+                 VTCatalogueLocation::Outcome::Done);
         catalogue.watch();
         QTRY_VERIFY(catalogue.listed());
         const auto listed = catalogue.scan();
@@ -422,7 +422,7 @@ private slots:
         QSignalSpy heard(&colleague, &VTPgCatalogue::styleLibrariesChanged);
         const QByteArray style = "<!DOCTYPE qgis_style>\n<qgis_style version=\"2\"><symbols/></qgis_style>\n";
         QCOMPARE(maintainer.saveStyleLibrary("Topographic", style, QByteArray()).kind,
-                 VTCatalogueLocation::Outcome::Written);
+                 VTCatalogueLocation::Outcome::Done);
         QTRY_VERIFY(heard.count() >= 1);
         QTRY_COMPARE(colleague.styleLibraries().value_or(QList<VTPgCatalogue::StyleLibrary>()).size(), 1);
 
@@ -435,7 +435,7 @@ private slots:
 
         const VTCatalogueLocation::Outcome second =
             maintainer.saveStyleLibrary("Topographic", style + "<!-- 2 -->", version);
-        QCOMPARE(second.kind, VTCatalogueLocation::Outcome::Written);
+        QCOMPARE(second.kind, VTCatalogueLocation::Outcome::Done);
         const VTCatalogueLocation::Outcome stale = colleague.saveStyleLibrary("Topographic", style, version);
         QCOMPARE(stale.kind, VTCatalogueLocation::Outcome::Conflict);
         QVERIFY2(stale.reason.contains("by postgres"), qPrintable(stale.reason));

@@ -264,7 +264,7 @@ private:
             VTPgCatalogue seed("team", options, Schema);
             m_locator = seed.newLocator("roads");
             QCOMPARE(seed.store(m_locator, roadsXml, {"Roads", ""}, QByteArray()).kind,
-                     VTCatalogueLocation::Outcome::Written);
+                     VTCatalogueLocation::Outcome::Done);
             useCatalogue();
         } else {
             m_locator = m_folder->write("roads.xml", roadsXml);
