@@ -4,6 +4,7 @@
 // the reference host achieves, in one run. The window's stalls are the
 // longest gaps of a 5 ms heartbeat timer on the GUI thread.
 #include "BenchSupport.h"
+#include "LocationCalls.h"
 #include "ManagerAccess.h"
 #include "PanelAccess.h"
 #include "PgClusterAccess.h"
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
         const QMap<QString, QString> options = {{"host", "127.0.0.1"}, {"port", g_port}, {"dbname", "postgres"},
                                                 {"user", "postgres"}};
         VTPgCatalogue writer(QStringLiteral("bench"), options, QString());
-        writer.store(writer.newLocator("t0"), benchTemplateXml(0, 50), {"T0", "Lib"}, {});
+        storeNow(writer, writer.newLocator("t0"), benchTemplateXml(0, 50), {"T0", "Lib"}, {});
     }
     QString xml = QString::fromUtf8(benchTemplateXml(0, 50));
     xml.replace(QStringLiteral("name=\"T0\""), QStringLiteral("name=\"T@\""));

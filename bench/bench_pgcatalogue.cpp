@@ -3,6 +3,7 @@
 // against the same templates in a folder, and how soon a second connection
 // hears of a save.
 #include "BenchSupport.h"
+#include "LocationCalls.h"
 
 #include "VTPgCatalogue.h"
 #include "VTTemplateStore.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
         VTPgCatalogue writer(QStringLiteral("bench"), options, QString());
         for (int i = 0; i < templates; ++i) {
             const QString name = QStringLiteral("t%1").arg(i);
-            writer.store(writer.newLocator(name), benchTemplateXml(i, 50), {QStringLiteral("T%1").arg(i), "Lib"}, {});
+            storeNow(writer, writer.newLocator(name), benchTemplateXml(i, 50), {QStringLiteral("T%1").arg(i), "Lib"}, {});
         }
     }
     const QTemporaryDir ownFolder;
@@ -65,7 +66,7 @@ int main(int argc, char** argv)
     QObject::connect(&follower, &VTCatalogueLocation::changed, [&] { heard = true; });
     QElapsedTimer seen;
     seen.start();
-    writer.store(writer.newLocator(QStringLiteral("new")), benchTemplateXml(templates, 50), {"New", "Lib"}, {});
+    storeNow(writer, writer.newLocator(QStringLiteral("new")), benchTemplateXml(templates, 50), {"New", "Lib"}, {});
     while (!heard && seen.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     std::printf("a save is heard by another connection after %lld ms\n", static_cast<long long>(seen.elapsed()));

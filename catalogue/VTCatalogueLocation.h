@@ -76,31 +76,33 @@ public:
         Q_UNUSED(locator)
         return false;
     }
-    /// Files are read and written by the catalogue itself, through the
-    /// template reader's file bounds and atomic writes.
+    /// Files are read by the catalogue itself, through the template
+    /// reader's file bounds, and a file's own rights tell whether it takes a
+    /// save, whatever its folder's say.
     virtual bool holdsFiles() const { return false; }
     /// The entry's content and version, or why they cannot be had.
     virtual Outcome load(const QString& locator) = 0;
     using Done = std::function<void(const Outcome&)>;
-    /// Whether a load waits on something slower than a local disk (a
-    /// server), so that a caller had better not wait for it.
-    virtual bool loadsLater() const { return false; }
+    /// Whether its answers wait on something slower than a local disk (a
+    /// server), so that a caller had better not wait for them.
+    virtual bool answersLater() const { return false; }
     /// Loads as load() does and tells done on this object's thread. A
-    /// location that loadsLater() returns at once and tells when the answer
-    /// comes (never after its deadline), holding nobody's input meanwhile;
-    /// any other tells before it returns.
+    /// location that answersLater() returns at once and tells when the
+    /// answer comes (never after its deadline), holding nobody's input
+    /// meanwhile; any other tells before it returns. So do store() and
+    /// remove().
     virtual void loadLater(const QString& locator, Done done) { done(load(locator)); }
     /// The entry's current version; null when there is no such entry.
     virtual QByteArray versionOf(const QString& locator) = 0;
     /// Who changed the entry last and when, as a sentence for the user.
     virtual QString lastChangeOf(const QString& locator) = 0;
     /// Writes the entry if it still holds expected (a null expected: only if
-    /// there is no such entry yet).
-    virtual Outcome store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
-                          const QByteArray& expected) = 0;
+    /// there is no such entry yet), and tells done what came of it.
+    virtual void store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
+                       const QByteArray& expected, Done done) = 0;
     /// Whether Delete removes the entry itself rather than only its listing.
     virtual bool removesEntries() const { return false; }
-    virtual Outcome remove(const QString& locator, const QByteArray& expected) = 0;
+    virtual void remove(const QString& locator, const QByteArray& expected, Done done) = 0;
     /// Empty when the user may write here, else why not, for the user.
     virtual QString whyReadOnly() = 0;
     /// A name for a new template that no entry of the location uses.

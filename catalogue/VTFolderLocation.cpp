@@ -75,8 +75,14 @@ QByteArray VTFolderLocation::versionOf(const QString& locator) { return fileVers
 
 QString VTFolderLocation::lastChangeOf(const QString& locator) { return fileLastChange(locator); }
 
-VTCatalogueLocation::Outcome VTFolderLocation::store(const QString& locator, const QByteArray& content,
-                                                     const TemplateInfo& /*header*/, const QByteArray& expected)
+void VTFolderLocation::store(const QString& locator, const QByteArray& content, const TemplateInfo& /*header*/,
+                             const QByteArray& expected, Done done)
+{
+    done(storeFile(locator, content, expected));
+}
+
+VTCatalogueLocation::Outcome VTFolderLocation::storeFile(const QString& locator, const QByteArray& content,
+                                                         const QByteArray& expected)
 {
     const QByteArray now = fileVersion(locator);
     if (!now.isNull() && now != expected)
@@ -84,8 +90,11 @@ VTCatalogueLocation::Outcome VTFolderLocation::store(const QString& locator, con
     if (expected.isNull())
         return storeNew(locator, content);
     QSaveFile file(locator);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return Outcome::failed(Outcome::Refused, file.errorString());
+    if (!file.open(QIODevice::WriteOnly))
+        return Outcome::failed(Outcome::Refused, tr("the file cannot be opened for writing: %1").arg(file.errorString()));
+    if (file.write(content) != content.size() || !file.commit())
+        return Outcome::failed(Outcome::Refused,
+                               tr("the new content could not replace the old: %1").arg(file.errorString()));
     return Outcome::written(QCryptographicHash::hash(content, QCryptographicHash::Sha256));
 }
 
@@ -97,7 +106,7 @@ VTCatalogueLocation::Outcome VTFolderLocation::storeNew(const QString& locator, 
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (QFileInfo::exists(locator) || QFileInfo(locator).isSymLink())
             return Outcome::failed(Outcome::Conflict, fileLastChange(locator));
-        return Outcome::failed(Outcome::Refused, file.errorString());
+        return Outcome::failed(Outcome::Refused, tr("the file cannot be opened for writing: %1").arg(file.errorString()));
     }
     if (file.write(content) != content.size() || !file.flush()) {
         const QString error = file.errorString();
@@ -109,9 +118,9 @@ VTCatalogueLocation::Outcome VTFolderLocation::storeNew(const QString& locator, 
 
 // Files in a folder are the user's: Delete takes a template off the menu, it
 // never removes a file.
-VTCatalogueLocation::Outcome VTFolderLocation::remove(const QString& /*locator*/, const QByteArray& /*expected*/)
+void VTFolderLocation::remove(const QString& /*locator*/, const QByteArray& /*expected*/, Done done)
 {
-    return Outcome::written(QByteArray());
+    done(Outcome::written(QByteArray()));
 }
 
 QString VTFolderLocation::whyReadOnly()

@@ -40,9 +40,13 @@ public:
     Outcome load(const QString& locator) override;
     QByteArray versionOf(const QString& locator) override;
     QString lastChangeOf(const QString& locator) override;
-    Outcome store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
-                  const QByteArray& expected) override;
-    Outcome remove(const QString& locator, const QByteArray& expected) override;
+    void store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
+               const QByteArray& expected, Done done) override;
+    void remove(const QString& locator, const QByteArray& expected, Done done) override;
+    /// Writes any file as store() writes an entry of the folder: the
+    /// catalogue's one way to put a template on disk, also for a file of no
+    /// location (an export).
+    static Outcome storeFile(const QString& path, const QByteArray& content, const QByteArray& expected);
     QString whyReadOnly() override;
     QString newTemplateName() override;
     QString freeEntryName(const QString& wanted) override;
@@ -66,7 +70,7 @@ public:
 
 private:
     void followFolder();
-    Outcome storeNew(const QString& locator, const QByteArray& content);
+    static Outcome storeNew(const QString& locator, const QByteArray& content);
     static QByteArray snapshot(const QString& path);
     void takeSnapshot();
     void onSnapshot(const QByteArray& now);

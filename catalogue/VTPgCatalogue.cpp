@@ -418,22 +418,6 @@ void VTPgCatalogue::reread()
         });
 }
 
-// What the user may do is known only once the catalogue was listed; a
-// command before that waits for the first listing.
-bool VTPgCatalogue::ensureListed()
-{
-    if (m_listed)
-        return true;
-    const std::optional<QVariant> result = await([](VTPgWorker& worker) {
-        QString error;
-        const std::optional<VTPgListing> listing = worker.list({}, -1, true, &error);
-        return listing ? QVariant::fromValue(*listing) : QVariant(error);
-    });
-    if (result && result->userType() == qMetaTypeId<VTPgListing>())
-        apply(result->value<VTPgListing>());
-    return m_listed;
-}
-
 QString VTPgCatalogue::label() const { return m_connection + QStringLiteral(": ") + m_schema; }
 
 bool VTPgCatalogue::owns(const QString& locator) const { return locator.startsWith(m_prefix); }
@@ -477,17 +461,26 @@ VTPgCatalogue::Work VTPgCatalogue::loading(const QString& name)
 
 void VTPgCatalogue::loadLater(const QString& locator, Done done)
 {
+    answerLater(loading(entryName(locator)), [done = std::move(done)](const Outcome& outcome) { done(outcome); });
+}
+
+// The worker answers on its own thread; the caller hears on this one, when
+// the answer comes or the deadline passed, never before it returned. A
+// catalogue let go meanwhile (a reload, the panel closing) tells nobody:
+// whatever asked may be gone with it.
+void VTPgCatalogue::answerLater(Work work, std::function<void(const Outcome&)> then)
+{
     start();
     if (m_state == State::Unreachable) {
-        done(Outcome::failed(Outcome::Unreachable, notReachedReason()));
+        const Outcome unreachable = Outcome::failed(Outcome::Unreachable, notReachedReason());
+        QTimer::singleShot(0, this, [then = std::move(then), unreachable] { then(unreachable); });
         return;
     }
-    submit(loading(entryName(locator)),
-        [this, done = std::move(done)](const std::optional<QVariant>& answer) {
-            if (m_closing)
-                return;
-            done(answer ? answer->value<Outcome>() : Outcome::failed(Outcome::Unreachable, notReachedReason()));
-        });
+    submit(std::move(work), [this, then = std::move(then)](const std::optional<QVariant>& answer) {
+        if (m_closing)
+            return;
+        then(answer ? answer->value<Outcome>() : Outcome::failed(Outcome::Unreachable, notReachedReason()));
+    });
 }
 
 QByteArray VTPgCatalogue::versionOf(const QString& locator)
@@ -505,48 +498,56 @@ QString VTPgCatalogue::lastChangeOf(const QString& locator)
     return tr("Last changed %1 by %2.").arg(when, row->savedBy);
 }
 
-Outcome VTPgCatalogue::store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
-                             const QByteArray& expected)
+void VTPgCatalogue::store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
+                          const QByteArray& expected, Done done)
 {
     const QString name = entryName(locator);
-    const Outcome outcome = awaitOutcome([name, content, header, expected](VTPgWorker& worker) {
-        return QVariant::fromValue(worker.store(name, content, header, expected));
-    });
-    // What this panel wrote, and what a conflict showed, is known before
-    // the notice comes back.
-    if (outcome.kind == Outcome::Done) {
-        VTPgEntry& row = m_rows[name];
-        row = VTPgEntry{name, header, outcome.version, m_role, QDateTime::currentDateTimeUtc(), QString()};
-        m_newestVersion = qMax(m_newestVersion, outcome.version.toLongLong());
-        m_schemaVersion = qMax(m_schemaVersion, SchemaVersion);
-    } else if (outcome.kind == Outcome::Conflict && !outcome.version.isNull() && m_rows.contains(name)) {
-        m_rows[name].version = outcome.version;
-    }
-    return outcome;
+    answerLater(
+        [name, content, header, expected](VTPgWorker& worker) {
+            return QVariant::fromValue(worker.store(name, content, header, expected));
+        },
+        [this, name, header, done = std::move(done)](const Outcome& outcome) {
+            // What this panel wrote, and what a conflict showed, is known
+            // before the notice comes back.
+            if (outcome.done()) {
+                VTPgEntry& row = m_rows[name];
+                row = VTPgEntry{name, header, outcome.version, m_role, QDateTime::currentDateTimeUtc(), QString()};
+                m_newestVersion = qMax(m_newestVersion, outcome.version.toLongLong());
+                m_schemaVersion = qMax(m_schemaVersion, SchemaVersion);
+            } else if (outcome.kind == Outcome::Conflict && !outcome.version.isNull() && m_rows.contains(name)) {
+                m_rows[name].version = outcome.version;
+            }
+            done(outcome);
+        });
 }
 
-Outcome VTPgCatalogue::remove(const QString& locator, const QByteArray& expected)
+void VTPgCatalogue::remove(const QString& locator, const QByteArray& expected, Done done)
 {
     const QString name = entryName(locator);
-    const Outcome outcome = awaitOutcome(
-        [name, expected](VTPgWorker& worker) { return QVariant::fromValue(worker.remove(name, expected)); });
-    if (outcome.kind == Outcome::Done)
-        m_rows.remove(name);
-    else if (outcome.kind == Outcome::Conflict && !outcome.version.isNull() && m_rows.contains(name))
-        m_rows[name].version = outcome.version;
-    return outcome;
+    answerLater([name, expected](VTPgWorker& worker) { return QVariant::fromValue(worker.remove(name, expected)); },
+                [this, name, done = std::move(done)](const Outcome& outcome) {
+                    if (outcome.done())
+                        m_rows.remove(name);
+                    else if (outcome.kind == Outcome::Conflict && !outcome.version.isNull() && m_rows.contains(name))
+                        m_rows[name].version = outcome.version;
+                    done(outcome);
+                });
 }
 
+// What the user may do is known only once the catalogue was listed; a
+// command before that is refused rather than held until the server answers.
 QString VTPgCatalogue::whyReadOnly()
 {
-    if (!ensureListed())
+    if (m_listed)
+        return m_whyReadOnly;
+    start();
+    if (m_state == State::Unreachable)
         return notReachedReason();
-    return m_whyReadOnly;
+    return tr("The catalogue %1 is still being read. Try again in a moment.").arg(label());
 }
 
 QString VTPgCatalogue::newTemplateName()
 {
-    ensureListed();
     return nextNumberedName(QStringLiteral("new_template"), m_rows.keys());
 }
 
@@ -554,7 +555,6 @@ QString VTPgCatalogue::newTemplateName()
 // name, which a new entry must never take over.
 QString VTPgCatalogue::freeEntryName(const QString& wanted)
 {
-    ensureListed();
     return firstFreeName(wanted, [this](const QString& free) { return m_rows.contains(free); });
 }
 

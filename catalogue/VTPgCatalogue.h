@@ -69,14 +69,14 @@ public:
     QString displayName(const QString& locator) const override;
     std::optional<QList<Found>> scan() override;
     Outcome load(const QString& locator) override;
-    bool loadsLater() const override { return true; }
+    bool answersLater() const override { return true; }
     void loadLater(const QString& locator, Done done) override;
     QByteArray versionOf(const QString& locator) override;
     QString lastChangeOf(const QString& locator) override;
-    Outcome store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
-                  const QByteArray& expected) override;
+    void store(const QString& locator, const QByteArray& content, const TemplateInfo& header,
+               const QByteArray& expected, Done done) override;
     bool removesEntries() const override { return true; }
-    Outcome remove(const QString& locator, const QByteArray& expected) override;
+    void remove(const QString& locator, const QByteArray& expected, Done done) override;
     QString whyReadOnly() override;
     QString newTemplateName() override;
     QString freeEntryName(const QString& wanted) override;
@@ -131,6 +131,7 @@ private:
     void submit(Work work, Then then);
     std::optional<QVariant> await(Work work);
     Outcome awaitOutcome(Work work);
+    void answerLater(Work work, std::function<void(const Outcome&)> then);
     static Work loading(const QString& name);
     void onAnswered(quint64 job, const QVariant& result);
     void onDeadline(quint64 job);
@@ -138,7 +139,6 @@ private:
     void reread();
     void listWhole();
     void apply(const VTPgListing& listing);
-    bool ensureListed();
     QString notReachedReason() const;
 
     QString m_connection;

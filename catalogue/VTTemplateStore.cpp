@@ -376,22 +376,19 @@ QString VTTemplateStore::whyReadOnly(const QString& locator) const
     return location && !location->holdsFiles() ? location->whyReadOnly() : QString();
 }
 
-bool VTTemplateStore::newTemplate(QString* name, QString* locator, QString* why) const
+VTTemplateStore::NewTemplate VTTemplateStore::newTemplate() const
 {
     VTCatalogueLocation* location = receiver();
     // Without its own folder the host keeps no templates; that is no one's
     // refusal to report.
-    if (location == m_ownFolder && !folder().exists()) {
-        why->clear();
-        return false;
-    }
+    if (location == m_ownFolder && !folder().exists())
+        return NewTemplate{VTResult::refused(QString()), QString(), QString()};
     // A folder's refusal shows when the file is written, as it always did.
-    *why = location->holdsFiles() ? QString() : location->whyReadOnly();
-    if (!why->isEmpty())
-        return false;
-    *name = location->newTemplateName();
-    *locator = location->newLocator(*name);
-    return true;
+    const QString why = location->holdsFiles() ? QString() : location->whyReadOnly();
+    if (!why.isEmpty())
+        return NewTemplate{VTResult::refused(why), QString(), QString()};
+    const QString name = location->newTemplateName();
+    return NewTemplate{VTResult(), name, location->newLocator(name)};
 }
 
 QByteArray VTTemplateStore::removalVersion(const QString& locator) const
@@ -404,22 +401,27 @@ QByteArray VTTemplateStore::removalVersion(const QString& locator) const
     return seenVersion(locator).value_or(currentVersion(locator));
 }
 
-bool VTTemplateStore::removeStored(const QString& locator, const QByteArray& expected, QString* why)
+void VTTemplateStore::removeStored(const QString& locator, const QByteArray& expected, Done done)
 {
     VTCatalogueLocation* location = locationOf(locator);
-    if (!location || !location->removesEntries())
-        return true;
-    *why = location->whyReadOnly();
-    if (!why->isEmpty())
-        return false;
-    const VTCatalogueLocation::Outcome outcome = location->remove(locator, expected);
-    if (outcome.kind == VTCatalogueLocation::Outcome::Done)
-        return true;
-    *why = outcome.kind == VTCatalogueLocation::Outcome::Conflict
-        ? tr("Someone else changed the template since it was opened here, so it is not deleted.")
-            + QLatin1Char('\n') + outcome.reason
-        : outcome.reason;
-    return false;
+    if (!location || !location->removesEntries()) {
+        done(VTResult());
+        return;
+    }
+    const QString why = location->whyReadOnly();
+    if (!why.isEmpty()) {
+        done(VTResult::refused(why));
+        return;
+    }
+    location->remove(locator, expected, [done = std::move(done)](const VTCatalogueLocation::Outcome& outcome) {
+        if (outcome.kind != VTResult::Conflict) {
+            done(outcome);
+            return;
+        }
+        done(VTResult::conflict(
+            tr("Someone else changed the template since it was opened here, so it is not deleted.")
+            + QLatin1Char('\n') + outcome.reason));
+    });
 }
 
 // One pass over the catalogue: which locations hold a template of each
@@ -459,10 +461,10 @@ TemplateInfo VTTemplateStore::read(QStandardItemModel* model, const QString& pat
     return remember(path, info, problem, opened, error, version);
 }
 
-bool VTTemplateStore::readsLater(const QString& locator) const
+bool VTTemplateStore::answersLater(const QString& locator) const
 {
     const VTCatalogueLocation* location = locationOf(locator);
-    return location && location->loadsLater();
+    return location && location->answersLater();
 }
 
 void VTTemplateStore::readLater(const QString& locator, VTCatalogueLocation::Done done)
@@ -514,97 +516,92 @@ std::optional<VTTemplateStore::FailedRead> VTTemplateStore::failedRead(const QSt
     return failed == m_failedReads.cend() ? std::nullopt : std::optional<FailedRead>(*failed);
 }
 
-VTCatalogueLocation::Outcome VTTemplateStore::storeEntry(QStandardItemModel* model, const TemplateInfo& info,
-                                                         const QString& locator, const QByteArray& expected)
+void VTTemplateStore::storeEntry(QStandardItemModel* model, const TemplateInfo& info, const QString& locator,
+                                 const QByteArray& expected, VTCatalogueLocation::Done done)
 {
-    VTCatalogueLocation* location = locationOf(locator);
+    using Outcome = VTCatalogueLocation::Outcome;
     QByteArray bytes;
     QString problem;
-    if (!writeTemplateData(model, info, &bytes, &problem))
-        return VTCatalogueLocation::Outcome::failed(VTCatalogueLocation::Outcome::Refused, problem);
-    VTCatalogueLocation::Outcome outcome = location->store(locator, bytes, info, expected);
-    if (outcome.kind == VTCatalogueLocation::Outcome::Conflict && m_unsureWrites.contains(locator)) {
+    if (!writeTemplateData(model, info, &bytes, &problem)) {
+        done(Outcome::failed(Outcome::Refused, problem));
+        return;
+    }
+    storeBytes(locator, bytes, info, expected, [this, locator, bytes, info, done](const Outcome& outcome) {
+        VTCatalogueLocation* location = locationOf(locator);
+        if (outcome.kind != Outcome::Conflict || !m_unsureWrites.contains(locator) || !location) {
+            settleWrite(locator, bytes, outcome);
+            done(outcome);
+            return;
+        }
         // A write that went unanswered may have landed once the server went
         // on: the entry then holds what this store sent, which is no
         // colleague's change to keep from being overwritten.
-        const VTCatalogueLocation::Outcome current = location->load(locator);
-        if (current.done() && current.content == m_unsureWrites.value(locator))
-            outcome = location->store(locator, bytes, info, current.version);
-    }
-    if (outcome.kind == VTCatalogueLocation::Outcome::Unreachable)
+        location->loadLater(locator, [this, locator, bytes, info, done, outcome](const Outcome& current) {
+            if (!current.done() || current.content != m_unsureWrites.value(locator)) {
+                settleWrite(locator, bytes, outcome);
+                done(outcome);
+                return;
+            }
+            storeBytes(locator, bytes, info, current.version, [this, locator, bytes, done](const Outcome& again) {
+                settleWrite(locator, bytes, again);
+                done(again);
+            });
+        });
+    });
+}
+
+// A file of no location (an export) is written as its folder would write it.
+void VTTemplateStore::storeBytes(const QString& locator, const QByteArray& bytes, const TemplateInfo& info,
+                                 const QByteArray& expected, VTCatalogueLocation::Done done)
+{
+    if (VTCatalogueLocation* location = locationOf(locator))
+        location->store(locator, bytes, info, expected, std::move(done));
+    else
+        done(VTFolderLocation::storeFile(locator, bytes, expected));
+}
+
+void VTTemplateStore::settleWrite(const QString& locator, const QByteArray& bytes,
+                                  const VTCatalogueLocation::Outcome& outcome)
+{
+    if (outcome.kind == VTResult::Unreachable)
         m_unsureWrites.insert(locator, bytes);
-    if (outcome.kind == VTCatalogueLocation::Outcome::Done) {
+    if (outcome.done()) {
         m_seenVersions.insert(locator, outcome.version);
         m_failedReads.remove(locator);
         m_unsureWrites.remove(locator);
     }
-    return outcome;
 }
 
-bool VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error)
+VTResult VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info, const QString& path)
 {
-    VTCatalogueLocation* location = locationOf(path);
-    if (location && !location->holdsFiles()) {
-        const VTCatalogueLocation::Outcome outcome = storeEntry(model, info, path, m_seenVersions.value(path));
-        if (outcome.kind != VTCatalogueLocation::Outcome::Done && error)
-            *error = outcome.reason;
-        return outcome.kind == VTCatalogueLocation::Outcome::Done;
-    }
-    if (!writeTemplateFile(model, info, path, error))
-        return false;
-    m_seenVersions.insert(path, versionOf(path));
-    m_failedReads.remove(path);
-    return true;
+    // The user chose to write over whatever the file holds; a file's folder
+    // tells before it returns.
+    std::optional<VTResult> result;
+    storeEntry(model, info, path, versionOf(path), [&result](const VTResult& outcome) { result = outcome; });
+    return result.value_or(VTResult::refused(tr("%1 is no file.").arg(displayName(path))));
 }
 
-bool VTTemplateStore::create(QStandardItemModel* model, const TemplateInfo& info, const QString& locator,
-                             QString* error)
+void VTTemplateStore::create(QStandardItemModel* model, const TemplateInfo& info, const QString& locator, Done done)
 {
-    VTCatalogueLocation* location = locationOf(locator);
-    if (!location || location == m_ownFolder)
-        return write(model, info, locator, error);
-    const VTCatalogueLocation::Outcome outcome = storeEntry(model, info, locator, QByteArray());
-    if (outcome.kind != VTCatalogueLocation::Outcome::Done && error)
-        *error = outcome.reason;
-    return outcome.kind == VTCatalogueLocation::Outcome::Done;
+    storeEntry(model, info, locator, QByteArray(), [done = std::move(done)](const VTResult& outcome) { done(outcome); });
 }
 
-bool VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
-                           const QByteArray& openedVersion, QString* error)
+void VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
+                           const QByteArray& openedVersion, Done done)
 {
-    VTCatalogueLocation* location = locationOf(path);
-    if (location && !location->holdsFiles()) {
-        // The location checks the version and writes in one step, so that no
-        // save can slip in between.
-        const VTCatalogueLocation::Outcome outcome = storeEntry(model, info, path, openedVersion);
-        if (outcome.kind != VTCatalogueLocation::Outcome::Done) {
-            if (error)
-                *error = outcome.reason;
-            return false;
+    // Someone else's save since the editor opened the template would be
+    // lost without a word: the location checks the version and writes in
+    // one step, so that no save can slip in between. The catalogue follows
+    // the entry only once it really holds the edit; otherwise its views
+    // would disagree with what is stored.
+    storeEntry(model, info, path, openedVersion, [this, path, info, done = std::move(done)](const VTResult& outcome) {
+        if (outcome.done()) {
+            setHeader(path, info);
+            if (m_checked >= 0 && checkedPath() == path) {
+                emit checkedTemplateSaved();
+                renameChecked(info.name);
+            }
         }
-    } else if (!saveFile(model, info, path, openedVersion, error)) {
-        return false;
-    }
-    setHeader(path, info);
-    if (m_checked < 0 || checkedPath() != path)
-        return true;
-    emit checkedTemplateSaved();
-    renameChecked(info.name);
-    return true;
-}
-
-bool VTTemplateStore::saveFile(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
-                               const QByteArray& openedVersion, QString* error)
-{
-    // Someone else's save since the editor opened the file would be lost
-    // without a word; the file system offers no lock a colleague's QGIS
-    // would honour, so the content itself tells.
-    if (changedSince(path, openedVersion)) {
-        if (error)
-            *error = QStringLiteral("the file changed since it was opened");
-        return false;
-    }
-    // The catalogue follows the file only once the file really holds the
-    // edit; otherwise its views would disagree with the disk.
-    return write(model, info, path, error);
+        done(outcome);
+    });
 }

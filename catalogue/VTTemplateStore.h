@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QFileSystemWatcher;
@@ -115,13 +116,22 @@ public:
     /// Why the entry's location takes no writes, empty when it does (and
     /// for a file of no location, whose write tells for itself).
     QString whyReadOnly(const QString& locator) const;
+    /// What a write, a removal or a look for a new template's place came to.
+    using Done = std::function<void(const VTResult&)>;
     /// Where a new template goes: its name and locator in the receiving
-    /// location; false with why set when that location takes no writes.
-    bool newTemplate(QString* name, QString* locator, QString* why) const;
+    /// location, unless that location takes no writes (refused, with an
+    /// empty reason when the host keeps no own folder: no one refused).
+    struct NewTemplate
+    {
+        VTResult result;
+        QString name;
+        QString locator;
+    };
+    NewTemplate newTemplate() const;
     /// Removes the stored entry when its location keeps entries rather than
-    /// the user's files (a database row, if it still holds expected);
-    /// false with why set when it may not or someone changed it.
-    bool removeStored(const QString& locator, const QByteArray& expected, QString* why);
+    /// the user's files (a database row, if it still holds expected), and
+    /// tells done; Conflict when someone changed it.
+    void removeStored(const QString& locator, const QByteArray& expected, Done done);
     /// What a removal of the entry expects it to hold: the version last
     /// read or written here, else the current one.
     QByteArray removalVersion(const QString& locator) const;
@@ -135,10 +145,11 @@ public:
     /// held as it was read (taken first, so it is never newer than the tree).
     TemplateInfo read(QStandardItemModel* model, const QString& path, bool checkable,
                       TemplateReadError* error = nullptr, QByteArray* version = nullptr);
-    /// Whether reading the entry waits on a server: read() would hold its
-    /// caller that long, readLater() does not.
-    bool readsLater(const QString& locator) const;
-    /// Fetches an entry of a location that readsLater() and tells done when
+    /// Whether reading or writing the entry waits on a server: read() would
+    /// hold its caller that long, readLater() does not, and save(),
+    /// create() and removeStored() tell only after they returned.
+    bool answersLater(const QString& locator) const;
+    /// Fetches an entry of a location that answersLater() and tells done when
     /// its answer comes; readLoaded() then reads it.
     void readLater(const QString& locator, VTCatalogueLocation::Done done);
     /// Reads what a load of the entry gave, as read() does.
@@ -158,19 +169,21 @@ public:
     /// The entry's last read here when it failed; nothing when that read
     /// gave a template (if only a nameless one), or a write came after it.
     std::optional<FailedRead> failedRead(const QString& locator) const;
-    /// Writes a tree to a template file, whether listed or not, or to its
-    /// entry in its location.
-    bool write(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error = nullptr);
-    /// Writes a new entry: in a further location only when none of that
-    /// locator exists yet, never over one.
-    bool create(QStandardItemModel* model, const TemplateInfo& info, const QString& locator,
-                QString* error = nullptr);
+    /// Writes a tree to a template file, listed or not, over what it holds.
+    VTResult write(QStandardItemModel* model, const TemplateInfo& info, const QString& path);
+    /// Writes a new entry, never over one of that locator, and tells done.
+    /// Every write of this store, to a folder or a server, goes the same
+    /// way: through the entry's location, which checks what the entry holds
+    /// and writes in one step. A location that answers later tells after
+    /// the call returned; the tree is taken as it is at the call.
+    void create(QStandardItemModel* model, const TemplateInfo& info, const QString& locator, Done done);
     /// Writes an edited template opened as openedVersion and brings the
-    /// catalogue up to date: the file's header, and when it is the open
-    /// template, its views (through checkedTemplateSaved) and its name. A
-    /// file changed since it was opened is left alone.
-    bool save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
-              const QByteArray& openedVersion, QString* error = nullptr);
+    /// catalogue up to date before it tells done: the entry's header, and
+    /// when it is the open template, its views (through
+    /// checkedTemplateSaved) and its name. An entry changed since it was
+    /// opened is left alone (Conflict).
+    void save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
+              const QByteArray& openedVersion, Done done);
 
     const VTTemplateFolder& folder() const;
     QIcon geometryIcon(int type) const { return m_geometryIcons.value(type); }
@@ -206,11 +219,12 @@ private:
     TemplateInfo remember(const QString& locator, const TemplateInfo& info, const TemplateReadError& problem,
                           const QByteArray& opened, TemplateReadError* error, QByteArray* version);
     void listFound(VTCatalogueLocation* location, const QList<VTCatalogueLocation::Found>& found);
-    VTCatalogueLocation::Outcome storeEntry(QStandardItemModel* model, const TemplateInfo& info,
-                                            const QString& locator, const QByteArray& expected);
+    void storeEntry(QStandardItemModel* model, const TemplateInfo& info, const QString& locator,
+                    const QByteArray& expected, VTCatalogueLocation::Done done);
+    void storeBytes(const QString& locator, const QByteArray& bytes, const TemplateInfo& info,
+                    const QByteArray& expected, VTCatalogueLocation::Done done);
+    void settleWrite(const QString& locator, const QByteArray& bytes, const VTCatalogueLocation::Outcome& outcome);
     void startFollowing(VTCatalogueLocation* location);
-    bool saveFile(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
-                  const QByteArray& openedVersion, QString* error);
 
     VTFolderLocation* m_ownFolder;
     // The own folder first, then the further locations in their order.

@@ -4,13 +4,17 @@
 #include "VTCheckStatePropagation.h"
 #include "VTSymbolicField.h"
 #include "VTTemplateCheck.h"
+#include "VTResult.h"
 #include "VTTemplateXml.h"
 
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
 #include <QModelIndex>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class QStandardItem;
 class QStandardItemModel;
@@ -64,6 +68,9 @@ public:
     /// Remembers the dialog's size and the split between tree and settings
     /// for the next opening.
     void done(int result) override;
+
+public slots:
+    void reject() override;
 
 signals:
     /// The template could not be written to file on Ok's save; reason says why.
@@ -123,13 +130,20 @@ private:
 
     void associateNodes(const QList<QStandardItem*>& nodes, const VTSymbolicFeature& association, int renderEntry);
 
-    // Template files. saveTemplate tells whether the file was written.
+    // Template files. saveTemplate tells then what came of the write, once
+    // it came: a server's answer comes after it returned.
     TemplateInfo editedInfo() const;
-    bool saveTemplate();
-    // Asks whether to save when there are unsaved edits; false only when the
-    // user wanted them saved and they were not (a blank template name or a
-    // file that could not be written, warned either way).
-    bool saveIfWanted(const QString& title);
+    void saveTemplate(const std::function<void(const VTResult&)>& then);
+    void setSaving(bool saving);
+    // Asks whether to save when there are unsaved edits and goes on with
+    // then, unless the user wanted them saved and they were not (a blank
+    // template name or a template that could not be written, warned either
+    // way).
+    void saveIfWanted(const QString& title, const std::function<void()>& then);
+    bool saveChecksPassed(const QString& title);
+    void startNewTemplate();
+    void importTemplate();
+    void logChangedElsewhere(const QString& path);
     // Asks before a save leaves no class of the ones the template holds.
     bool emptyingConfirmed(const QString& title);
     QString unreadableText(const QString& path) const;
@@ -154,8 +168,9 @@ private:
     // How many classes the template's file held at m_openedVersion.
     int m_openedClasses = 0;
     TemplateReadError m_openError;
-    // Why the last save did not land, for the user.
-    QString m_saveError;
+    // A save waits for a server's answer; the widgets it holds still.
+    bool m_saving = false;
+    QList<QPointer<QWidget>> m_heldWidgets;
     bool m_modified = false;
     bool m_sized = false;
     VTCheckStatePropagation m_checkStates;

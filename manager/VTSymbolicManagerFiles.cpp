@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -45,9 +46,7 @@ void VTSymbolicManager::onOk()
 {
     // A save that failed keeps the dialog and its edits, so nothing is lost
     // that the user asked to keep.
-    if (!saveIfWanted(tr("Save template")))
-        return;
-    accept();
+    saveIfWanted(tr("Save template"), [this] { accept(); });
 }
 
 void VTSymbolicManager::onCancel()
@@ -55,20 +54,50 @@ void VTSymbolicManager::onCancel()
     reject();
 }
 
+// A save on its way to a server holds the dialog open: closing it now would
+// leave the user not knowing whether the edits landed.
+void VTSymbolicManager::reject()
+{
+    if (m_saving)
+        return;
+    QDialog::reject();
+}
+
 void VTSymbolicManager::onTemplateNameChanged(QString /*text*/)
 {
     m_modified = true;
 }
 
-bool VTSymbolicManager::saveIfWanted(const QString& title)
+void VTSymbolicManager::saveIfWanted(const QString& title, const std::function<void()>& then)
 {
-    if (!m_modified)
-        return true;
+    if (!m_modified) {
+        then();
+        return;
+    }
     const QMessageBox::StandardButton answer =
         QMessageBox::information(this, title, tr("Whether the current template needs to be saved"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-    if (answer != QMessageBox::Yes)
-        return true;
+    if (answer != QMessageBox::Yes) {
+        then();
+        return;
+    }
+    if (!saveChecksPassed(title))
+        return;
+    saveTemplate([this, title, then](const VTResult& result) {
+        if (result.done()) {
+            then();
+        } else if (result.kind == VTResult::Conflict) {
+            // Someone's save slipped in between the look and the write.
+            logChangedElsewhere(m_templatePath);
+            offerReloadOrSaveAs(title, m_templatePath);
+        } else {
+            warnNotWritten(title, m_templatePath, result.reason);
+        }
+    });
+}
+
+bool VTSymbolicManager::saveChecksPassed(const QString& title)
+{
     // Its empty tree stands for nothing the template holds.
     if (!m_openError.reason.isEmpty()) {
         QMessageBox::warning(this, title, unreadableText(m_templatePath), QMessageBox::Close);
@@ -91,16 +120,7 @@ bool VTSymbolicManager::saveIfWanted(const QString& title)
         offerReloadOrSaveAs(title, m_templatePath);
         return false;
     }
-    if (!emptyingConfirmed(title))
-        return false;
-    if (saveTemplate())
-        return true;
-    // Someone's save slipped in between the look and the write.
-    if (changedElsewhere(m_templatePath, m_openedVersion))
-        offerReloadOrSaveAs(title, m_templatePath);
-    else
-        warnNotWritten(title, m_templatePath, m_saveError);
-    return false;
+    return emptyingConfirmed(title);
 }
 
 // Emptying a template stays possible, but a tree that lost every class
@@ -134,9 +154,14 @@ bool VTSymbolicManager::changedElsewhere(const QString& path, const QByteArray& 
 {
     if (!m_store || !m_store->changedSince(path, openedVersion))
         return false;
+    logChangedElsewhere(path);
+    return true;
+}
+
+void VTSymbolicManager::logChangedElsewhere(const QString& path)
+{
     qCWarning(vtcsmLog).noquote() << QStringLiteral("Template not written to %1: it changed since it was opened")
                                          .arg(logPath(path));
-    return true;
 }
 
 void VTSymbolicManager::offerReloadOrSaveAs(const QString& title, const QString& path)
@@ -211,51 +236,91 @@ TemplateInfo VTSymbolicManager::editedInfo() const
     return info;
 }
 
-bool VTSymbolicManager::saveTemplate()
+void VTSymbolicManager::saveTemplate(const std::function<void(const VTResult&)>& then)
 {
     const TemplateInfo info = editedInfo();
-    QString error = QStringLiteral("the manager was opened without a template catalogue");
-    // The catalogue, and the panel through it, follows the file only once
-    // the file really holds the edit.
-    // A server may keep the save waiting up to its deadline: the dialog
-    // says so, with the edits still in it, unless the answer comes at once.
-    QTimer waiting;
-    waiting.setSingleShot(true);
-    connect(&waiting, &QTimer::timeout, this, [this] {
-        ui->label_waiting->setText(tr("Saving to %1: waiting for the server…").arg(m_store->displayName(m_templatePath)));
-        ui->label_waiting->show();
-    });
-    if (m_store && m_store->readsLater(m_templatePath))
-        waiting.start(WaitingShownAfterMs);
-    const bool saved = m_store && m_store->save(m_model, info, m_templatePath, m_openedVersion, &error);
-    waiting.stop();
-    ui->label_waiting->hide();
-    if (!saved) {
-        qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" not saved to %2: %3")
-                                             .arg(info.name, logPath(m_templatePath), error);
-        emit templateNotSaved(info.name, m_templatePath, error);
-        m_saveError = error;
-        return false;
+    if (!m_store) {
+        then(VTResult::refused(QStringLiteral("the manager was opened without a template catalogue")));
+        return;
     }
-    m_openedVersion = m_store->seenVersion(m_templatePath).value_or(QByteArray());
-    m_openedClasses = countNodes(m_model);
-    return true;
+    const QString path = m_templatePath;
+    // A server may keep the save waiting up to its deadline: the dialog
+    // says so, with the edits still in it and out of reach of changes that
+    // the save would not carry, unless the answer comes at once.
+    const bool later = m_store->answersLater(path);
+    QPointer<QTimer> waiting;
+    if (later) {
+        setSaving(true);
+        waiting = new QTimer(this);
+        waiting->setSingleShot(true);
+        connect(waiting, &QTimer::timeout, this, [this, path] {
+            ui->label_waiting->setText(tr("Saving to %1: waiting for the server…").arg(m_store->displayName(path)));
+            ui->label_waiting->show();
+        });
+        waiting->start(WaitingShownAfterMs);
+    }
+    const QPointer<VTSymbolicManager> self(this);
+    // The catalogue, and the panel through it, follows the entry only once
+    // it really holds the edit.
+    m_store->save(m_model, info, path, m_openedVersion, [self, later, waiting, info, path, then](const VTResult& result) {
+        if (!self)
+            return;
+        if (later) {
+            delete waiting.data();
+            self->ui->label_waiting->hide();
+            self->setSaving(false);
+        }
+        if (!result.done()) {
+            qCWarning(vtcsmLog).noquote() << QStringLiteral("Template \"%1\" not saved to %2: %3")
+                                                 .arg(info.name, logPath(path), result.reason);
+            emit self->templateNotSaved(info.name, path, result.reason);
+        } else if (path == self->m_templatePath) {
+            self->m_openedVersion = self->m_store->seenVersion(path).value_or(QByteArray());
+            self->m_openedClasses = countNodes(self->m_model);
+        }
+        then(result);
+    });
+}
+
+// While a save waits the user sees the dialog and its edits but changes
+// nothing: what the server takes is the tree as it was sent.
+void VTSymbolicManager::setSaving(bool saving)
+{
+    m_saving = saving;
+    if (saving) {
+        const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* child : children) {
+            if (child != ui->label_waiting && child->isEnabled()) {
+                child->setEnabled(false);
+                m_heldWidgets.append(child);
+            }
+        }
+        return;
+    }
+    for (const QPointer<QWidget>& child : qAsConst(m_heldWidgets)) {
+        if (child)
+            child->setEnabled(true);
+    }
+    m_heldWidgets.clear();
 }
 
 void VTSymbolicManager::onNewTemplate()
 {
-    if (!saveIfWanted(tr("New template")))
-        return;
+    saveIfWanted(tr("New template"), [this] { startNewTemplate(); });
+}
+
+void VTSymbolicManager::startNewTemplate()
+{
     if (!m_store)
         return;
-    QString name;
-    QString locator;
-    QString readOnly;
-    if (!m_store->newTemplate(&name, &locator, &readOnly)) {
-        if (!readOnly.isEmpty())
-            QMessageBox::warning(this, tr("New template"), readOnly, QMessageBox::Close);
+    const VTTemplateStore::NewTemplate fresh = m_store->newTemplate();
+    if (!fresh.result.done()) {
+        if (!fresh.result.reason.isEmpty())
+            QMessageBox::warning(this, tr("New template"), fresh.result.reason, QMessageBox::Close);
         return;
     }
+    const QString name = fresh.name;
+    const QString locator = fresh.locator;
 
     m_model->removeRows(0, m_model->rowCount());
     onNewRootNode();
@@ -270,8 +335,11 @@ void VTSymbolicManager::onNewTemplate()
 
 void VTSymbolicManager::onImportTemplate()
 {
-    if (!saveIfWanted(tr("Import template")))
-        return;
+    saveIfWanted(tr("Import template"), [this] { importTemplate(); });
+}
+
+void VTSymbolicManager::importTemplate()
+{
     m_modified = false;
 
     QSettings settings(VTApplication::vtgisSettingsFilePath(), QSettings::IniFormat);
@@ -333,13 +401,15 @@ void VTSymbolicManager::onExportTemplate()
     }
 
     const TemplateInfo info = editedInfo();
-    QString error = QStringLiteral("the manager was opened without a template catalogue");
+    const VTResult written = m_store
+        ? m_store->write(m_model, info, file)
+        : VTResult::refused(QStringLiteral("the manager was opened without a template catalogue"));
     // Only a file that holds the template may become the one the manager
     // edits and be reported as exported.
-    if (!m_store || !m_store->write(m_model, info, file, &error)) {
+    if (!written.done()) {
         qCWarning(vtcsmLog).noquote()
-            << QStringLiteral("Template \"%1\" not exported to %2: %3").arg(info.name, logPath(file), error);
-        emit templateNotExported(info.name, file, error);
+            << QStringLiteral("Template \"%1\" not exported to %2: %3").arg(info.name, logPath(file), written.reason);
+        emit templateNotExported(info.name, file, written.reason);
         warnNotWritten(tr("Export template"), file);
         return;
     }

@@ -28,6 +28,7 @@ struct TemplateReadError;
 class VTFeatureFinder;
 class VTMapCanvas;
 class VTMapInfoProvider;
+class VTResult;
 class VTSymbolicFeature;
 class VTTemplateMenu;
 class VTTemplateStore;
@@ -168,6 +169,9 @@ private:
     void dropCatalogueStyleLibraries();
     bool showRefusal(const QString& title, const QString& reason);
     void importInto(VTCatalogueLocation* receiver, const QString& file);
+    void showCreated(QStandardItemModel* draft, const TemplateInfo& info, const QString& locator,
+                     const VTResult& result, bool isNew);
+    void showRemoved(const QString& locator, const VTResult& result);
 
     // Symbol palette and mapping.
     QString openSymbolDbName() const;

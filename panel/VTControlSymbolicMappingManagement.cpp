@@ -5,6 +5,7 @@
 #include "VTCatalogueLocation.h"
 #include "VTConfirmDeletion.h"
 #include "VTLogging.h"
+#include "VTResult.h"
 #include "VTSymbolicManager.h"
 #include "VTTemplateStore.h"
 #include "VTTemplateXml.h"
@@ -15,6 +16,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -94,9 +96,9 @@ void VTControlSymbolicMapping::replaceUnreadable(const QString& locator)
                                                       QFileDialog::DontUseNativeDialog);
     if (file.isEmpty())
         return;
-    QStandardItemModel draft(0, 1);
+    auto draft = std::make_shared<QStandardItemModel>(0, 1);
     TemplateReadError error;
-    const TemplateInfo info = readTemplateFile(&draft, file, false, m_geometryIcons, &error);
+    const TemplateInfo info = readTemplateFile(draft.get(), file, false, m_geometryIcons, &error);
     if (info.name.isEmpty()) {
         showRefusal(title, tr("The file %1 cannot be read as a template:").arg(QDir::toNativeSeparators(file))
                                + QLatin1Char('\n') + error.toUserText());
@@ -112,15 +114,19 @@ void VTControlSymbolicMapping::replaceUnreadable(const QString& locator)
                              + QLatin1Char('\n') + tr("What it holds now cannot be restored."),
                          tr("Replace"), tr("Cancel")))
         return;
-    QString problem;
-    if (!m_store->save(&draft, info, locator, failed->version, &problem)) {
+    const QPointer<VTControlSymbolicMapping> self(this);
+    const QByteArray expected = failed->version;
+    m_store->save(draft.get(), info, locator, expected, [self, draft, title, locator, file](const VTResult& result) {
+        if (!self || result.done())
+            return;
         qCWarning(vtcsmLog).noquote()
-            << QStringLiteral("%1 not replaced by %2: %3").arg(logPath(locator), logPath(file), problem);
-        const QString changed = m_store->changedSince(locator, failed->version)
+            << QStringLiteral("%1 not replaced by %2: %3").arg(logPath(locator), logPath(file), result.reason);
+        const QString changed = result.kind == VTResult::Conflict
             ? tr("Someone else changed the template since it was found unreadable, so it is not replaced.")
-            : QString();
-        showRefusal(title, changed.isEmpty() ? problem : changed + QLatin1Char('\n') + m_store->lastChangeOf(locator));
-    }
+                + QLatin1Char('\n') + self->m_store->lastChangeOf(locator)
+            : result.reason;
+        self->showRefusal(title, changed);
+    });
 }
 
 void VTControlSymbolicMapping::onContextMenuRequested(QPoint pos)

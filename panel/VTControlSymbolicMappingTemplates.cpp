@@ -4,6 +4,7 @@
 #include "VTApplication.h"
 #include "VTConfirmDeletion.h"
 #include "VTLogging.h"
+#include "VTResult.h"
 #include "VTSymbolicFeature.h"
 #include "VTTemplateMenu.h"
 #include "VTTemplateStore.h"
@@ -102,7 +103,7 @@ void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& 
     // host was told why once.
     m_templatePending = false;
     const quint64 ticket = ++m_openTicket;
-    if (path.isEmpty() || !m_store->readsLater(path)) {
+    if (path.isEmpty() || !m_store->answersLater(path)) {
         hideLoading();
         showTemplate(name, path, [this, &path](TemplateReadError* error) {
             return m_store->read(m_model, path, false, error);
@@ -196,13 +197,13 @@ void VTControlSymbolicMapping::hideLoading()
 
 void VTControlSymbolicMapping::onNewTemplate()
 {
-    QString name;
-    QString path;
-    QString readOnly;
-    if (!m_store->newTemplate(&name, &path, &readOnly)) {
-        showRefusal(tr("New template"), readOnly);
+    const VTTemplateStore::NewTemplate fresh = m_store->newTemplate();
+    if (!fresh.result.done()) {
+        showRefusal(tr("New template"), fresh.result.reason);
         return;
     }
+    const QString name = fresh.name;
+    const QString path = fresh.locator;
 
     VTSymbolicFeature feature;
     feature.code = QStringLiteral("0100_1");
@@ -210,33 +211,49 @@ void VTControlSymbolicMapping::onNewTemplate()
     auto* item = new QStandardItem(m_geometryIcons.value(0), featureItemText(feature.code, feature.name));
     setFeatureOf(item, feature);
 
-    // Built and written aside first: when the file cannot be written the
-    // tree keeps the template it showed and no entry names a missing file.
-    QStandardItemModel draft(0, 1);
-    draft.appendRow(item);
+    // Built and written aside first: when it cannot be stored the tree keeps
+    // the template it showed and no entry names a missing one.
+    auto draft = std::make_shared<QStandardItemModel>(0, 1);
+    draft->appendRow(item);
     TemplateInfo info;
     info.name = name;
-    QString error;
-    if (!m_store->create(&draft, info, path, &error)) {
-        qCWarning(vtcsmLog).noquote() << QStringLiteral("New template not saved to %1: %2").arg(logPath(path), error);
-        emit failed(Failure::NewTemplateNotSaved, name, path, error);
+    const QPointer<VTControlSymbolicMapping> self(this);
+    m_store->create(draft.get(), info, path, [self, draft, info, path](const VTResult& result) {
+        if (self)
+            self->showCreated(draft.get(), info, path, result, true);
+    });
+}
+
+// A new or imported template is shown once it is stored, whenever that is:
+// at once for a folder, when the server answers for a database.
+void VTControlSymbolicMapping::showCreated(QStandardItemModel* draft, const TemplateInfo& info, const QString& locator,
+                                           const VTResult& result, bool isNew)
+{
+    if (!result.done()) {
+        if (!isNew) {
+            showRefusal(tr("Import template"), result.reason);
+            return;
+        }
+        qCWarning(vtcsmLog).noquote()
+            << QStringLiteral("New template not saved to %1: %2").arg(logPath(locator), result.reason);
+        emit failed(Failure::NewTemplateNotSaved, info.name, locator, result.reason);
         QMessageBox box(QMessageBox::Warning, tr("New template"),
-                        tr("The template cannot be saved to %1.").arg(m_store->displayName(path))
-                            + (error.isEmpty() ? QString() : QLatin1Char('\n') + error),
+                        tr("The template cannot be saved to %1.").arg(m_store->displayName(locator))
+                            + (result.reason.isEmpty() ? QString() : QLatin1Char('\n') + result.reason),
                         QMessageBox::Close, this);
         box.button(QMessageBox::Close)->setText(tr("Close"));
         box.exec();
         return;
     }
-
     m_templatePending = false;
     dropPendingOpen();
     m_model->removeRows(0, m_model->rowCount());
-    m_model->appendRow(draft.takeRow(0));
-    m_treeLocator = path;
-    m_store->add(name, path, info);
-
-    ui->treeView->setCurrentIndex(item->index());
+    while (draft->rowCount() > 0)
+        m_model->appendRow(draft->takeRow(0));
+    m_treeLocator = locator;
+    m_store->add(isNew ? info.name : m_store->freeName(info.name), locator, info);
+    if (isNew)
+        ui->treeView->setCurrentIndex(m_model->index(0, 0));
 }
 
 void VTControlSymbolicMapping::onImportTemplate()
@@ -286,29 +303,21 @@ void VTControlSymbolicMapping::importInto(VTCatalogueLocation* receiver, const Q
     const QString readOnly = receiver->whyReadOnly();
     if (showRefusal(tr("Import template"), readOnly))
         return;
-    QStandardItemModel draft(0, 1);
+    auto draft = std::make_shared<QStandardItemModel>(0, 1);
     TemplateReadError error;
-    const TemplateInfo info = readTemplateFile(&draft, file, false, m_geometryIcons, &error);
+    const TemplateInfo info = readTemplateFile(draft.get(), file, false, m_geometryIcons, &error);
     if (info.name.isEmpty()) {
         qCWarning(vtcsmLog).noquote()
             << QStringLiteral("Import of %1 refused: %2").arg(logPath(file), error.toString());
         return;
     }
-    const QString name = m_store->freeName(info.name);
-    const QString entry = receiver->holdsFiles() ? QFileInfo(file).completeBaseName() : name;
+    const QString entry = receiver->holdsFiles() ? QFileInfo(file).completeBaseName() : m_store->freeName(info.name);
     const QString locator = receiver->newLocator(receiver->freeEntryName(entry));
-    QString problem;
-    if (!m_store->create(&draft, info, locator, &problem)) {
-        showRefusal(tr("Import template"), problem);
-        return;
-    }
-    m_templatePending = false;
-    dropPendingOpen();
-    m_model->removeRows(0, m_model->rowCount());
-    while (draft.rowCount() > 0)
-        m_model->appendRow(draft.takeRow(0));
-    m_treeLocator = locator;
-    m_store->add(name, locator, info);
+    const QPointer<VTControlSymbolicMapping> self(this);
+    m_store->create(draft.get(), info, locator, [self, draft, info, locator](const VTResult& result) {
+        if (self)
+            self->showCreated(draft.get(), info, locator, result, false);
+    });
 }
 
 // A refusal with a reason is put before the user; returns whether there was one.
@@ -348,12 +357,23 @@ void VTControlSymbolicMapping::onDeleteTemplate()
         return;
     if (m_store->checkedPath() != locator)
         return;
-    QString refused;
-    if (!m_store->removeStored(locator, shown, &refused)) {
-        showRefusal(tr("Delete template"), refused);
+    const QPointer<VTControlSymbolicMapping> self(this);
+    m_store->removeStored(locator, shown, [self, locator](const VTResult& result) {
+        if (self)
+            self->showRemoved(locator, result);
+    });
+}
+
+void VTControlSymbolicMapping::showRemoved(const QString& locator, const VTResult& result)
+{
+    if (!result.done()) {
+        showRefusal(tr("Delete template"), result.reason);
         return;
     }
-
+    // Another template opened while the server answered: the listing drops
+    // the removed entry when it is read again.
+    if (m_store->checkedPath() != locator)
+        return;
     // The entry added last opens in place of the deleted one.
     const std::optional<VTTemplateStore::Entry> next = m_store->removeChecked();
     if (next) {

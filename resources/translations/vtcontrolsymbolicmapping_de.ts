@@ -264,6 +264,14 @@
         <source>Last changed %1 by %2.</source>
         <translation>Zuletzt geändert %1 von %2.</translation>
     </message>
+    <message>
+        <source>the file cannot be opened for writing: %1</source>
+        <translation>die Datei kann nicht zum Schreiben geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>the new content could not replace the old: %1</source>
+        <translation>der neue Inhalt konnte den alten nicht ersetzen: %1</translation>
+    </message>
 </context>
 <context>
     <name>VTPgCatalogue</name>
@@ -301,6 +309,10 @@
     <message>
         <source>not listed yet</source>
         <translation>noch nicht gelesen</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 is still being read. Try again in a moment.</source>
+        <translation>Der Katalog %1 wird noch gelesen. Versuchen Sie es gleich noch einmal.</translation>
     </message>
 </context>
 <context>
@@ -1095,6 +1107,10 @@
     <message>
         <source>Someone else changed the template since it was opened here, so it is not deleted.</source>
         <translation>Jemand anderes hat die Vorlage geändert, seit sie hier geöffnet wurde; sie wird daher nicht gelöscht.</translation>
+    </message>
+    <message>
+        <source>%1 is no file.</source>
+        <translation>%1 ist keine Datei.</translation>
     </message>
 </context>
 </TS>

@@ -264,6 +264,14 @@
         <source>Last changed %1 by %2.</source>
         <translation>最后修改于 %1，修改者 %2。</translation>
     </message>
+    <message>
+        <source>the file cannot be opened for writing: %1</source>
+        <translation>无法打开文件进行写入：%1</translation>
+    </message>
+    <message>
+        <source>the new content could not replace the old: %1</source>
+        <translation>新内容无法替换旧内容：%1</translation>
+    </message>
 </context>
 <context>
     <name>VTPgCatalogue</name>
@@ -300,6 +308,10 @@
     <message>
         <source>not listed yet</source>
         <translation>尚未列出</translation>
+    </message>
+    <message>
+        <source>The catalogue %1 is still being read. Try again in a moment.</source>
+        <translation>目录 %1 仍在读取中。请稍后再试。</translation>
     </message>
 </context>
 <context>
@@ -1094,6 +1106,10 @@
     <message>
         <source>Someone else changed the template since it was opened here, so it is not deleted.</source>
         <translation>此模板在这里打开后已被他人修改，因此未被删除。</translation>
+    </message>
+    <message>
+        <source>%1 is no file.</source>
+        <translation>%1 不是文件。</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 // panel: one table of cases, run against a folder and against a schema of a
 // throwaway PostgreSQL cluster (tools/pgcluster.sh, started by CTest).
 #include "PgClusterAccess.h"
+#include "LocationCalls.h"
 #include "VTFolderLocation.h"
 #include "VTPgCatalogue.h"
 
@@ -133,24 +134,24 @@ private slots:
         const QString rivers = mine->newLocator("a");
         const QByteArray read = mine->load(rivers).version;
 
-        const Outcome written = mine->store(rivers, templateXml("Rivers", "canal"), {"Rivers", ""}, read);
+        const Outcome written = storeNow(*mine, rivers, templateXml("Rivers", "canal"), {"Rivers", ""}, read);
         QVERIFY2(written.done(), qPrintable(written.reason));
         QVERIFY(!written.version.isNull() && written.version != read);
         QCOMPARE(mine->load(rivers).content, templateXml("Rivers", "canal"));
         QCOMPARE(mine->load(rivers).version, written.version);
 
-        const Outcome theirs = colleagues->store(rivers, templateXml("Rivers", "brook"), {"Rivers", ""},
+        const Outcome theirs = storeNow(*colleagues, rivers, templateXml("Rivers", "brook"), {"Rivers", ""},
                                                  colleagues->load(rivers).version);
         QVERIFY2(theirs.done(), qPrintable(theirs.reason));
-        const Outcome stale = mine->store(rivers, templateXml("Rivers", "lake"), {"Rivers", ""}, written.version);
+        const Outcome stale = storeNow(*mine, rivers, templateXml("Rivers", "lake"), {"Rivers", ""}, written.version);
         QCOMPARE(stale.kind, Outcome::Conflict);
         QVERIFY2(stale.reason.contains("by " + writerName(kind, rivers)), qPrintable(stale.reason));
         // A new entry never takes over one of its name.
-        QCOMPARE(mine->store(rivers, templateXml("Rivers", "pond"), {"Rivers", ""}, QByteArray()).kind,
+        QCOMPARE(storeNow(*mine, rivers, templateXml("Rivers", "pond"), {"Rivers", ""}, QByteArray()).kind,
                  Outcome::Conflict);
         QCOMPARE(mine->load(rivers).content, templateXml("Rivers", "brook"));
 
-        const Outcome made = mine->store(mine->newLocator("c"), templateXml("Canals", "canal"), {"Canals", ""},
+        const Outcome made = storeNow(*mine, mine->newLocator("c"), templateXml("Canals", "canal"), {"Canals", ""},
                                          QByteArray());
         QVERIFY2(made.done(), qPrintable(made.reason));
         QCOMPARE(mine->load(mine->newLocator("c")).content, templateXml("Canals", "canal"));
@@ -175,11 +176,11 @@ private slots:
         const Outcome loaded = location->load(rivers);
         QVERIFY2(loaded.done(), qPrintable(loaded.reason));
 
-        const Outcome refused = location->store(rivers, templateXml("Rivers", "canal"), {"Rivers", ""},
+        const Outcome refused = storeNow(*location, rivers, templateXml("Rivers", "canal"), {"Rivers", ""},
                                                 loaded.version);
         QCOMPARE(refused.kind, Outcome::Refused);
         QVERIFY(!refused.reason.isEmpty());
-        const Outcome made = location->store(location->newLocator("c"), templateXml("Canals", "canal"),
+        const Outcome made = storeNow(*location, location->newLocator("c"), templateXml("Canals", "canal"),
                                              {"Canals", ""}, QByteArray());
         QCOMPARE(made.kind, Outcome::Refused);
         QVERIFY(!made.reason.isEmpty());
@@ -199,11 +200,11 @@ private slots:
         const QString rivers = location->newLocator("a");
         const QByteArray read = location->load(rivers).version;
         if (location->removesEntries()) {
-            const Outcome stale = location->remove(rivers, "1");
+            const Outcome stale = removeNow(*location, rivers, "1");
             QCOMPARE(stale.kind, Outcome::Conflict);
             QCOMPARE(stale.version, read);
         }
-        const Outcome removed = location->remove(rivers, read);
+        const Outcome removed = removeNow(*location, rivers, read);
         QVERIFY2(removed.done(), qPrintable(removed.reason));
         QCOMPARE(location->versionOf(rivers).isNull(), location->removesEntries());
         QCOMPARE(namesOf(scanned(*location)),
@@ -226,7 +227,7 @@ private slots:
             told = outcome;
             toldOn = QThread::currentThread();
         });
-        QCOMPARE(told.has_value(), !location->loadsLater());
+        QCOMPARE(told.has_value(), !location->answersLater());
         QTRY_VERIFY(told.has_value());
         QCOMPARE(toldOn, QCoreApplication::instance()->thread());
         QVERIFY2(told->done(), qPrintable(told->reason));
@@ -245,7 +246,7 @@ private slots:
         QSignalSpy changed(location.get(), &VTCatalogueLocation::changed);
         const auto colleagues = open(kind, Colleague);
         scanned(*colleagues);
-        const Outcome made = colleagues->store(colleagues->newLocator("c"), templateXml("Canals", "canal"),
+        const Outcome made = storeNow(*colleagues, colleagues->newLocator("c"), templateXml("Canals", "canal"),
                                                {"Canals", ""}, QByteArray());
         QVERIFY2(made.done(), qPrintable(made.reason));
         QTRY_VERIFY(changed.count() >= 1);
@@ -279,7 +280,7 @@ private:
     {
         const auto location = open(kind);
         const auto store = [&location](const QString& name, const QByteArray& header, const QByteArray& feature) {
-            const Outcome stored = location->store(location->newLocator(name), templateXml(header, feature),
+            const Outcome stored = storeNow(*location, location->newLocator(name), templateXml(header, feature),
                                                    {QString::fromLatin1(header), ""}, QByteArray());
             if (!stored.done())
                 qWarning("seeding %s failed: %s", qPrintable(name), qPrintable(stored.reason));

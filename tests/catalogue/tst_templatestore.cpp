@@ -66,15 +66,21 @@ private slots:
 
         const QByteArray colleagues = templateXml("Rivers", "canal");
         writeFile(m_rivers, colleagues);
-        QString error;
-        QVERIFY(!store.save(&model, TemplateInfo{"Rivers", "Lib"}, m_rivers, opened, &error));
-        QVERIFY2(error.contains("changed"), qPrintable(error));
+        // A folder's file is written before save returns, as the user's
+        // own folder always was.
+        std::optional<VTResult> told;
+        store.save(&model, TemplateInfo{"Rivers", "Lib"}, m_rivers, opened, [&told](const VTResult& r) { told = r; });
+        QVERIFY(told);
+        QCOMPARE(told->kind, VTResult::Conflict);
+        QVERIFY2(told->reason.contains("changed"), qPrintable(told->reason));
         QCOMPARE(contentOf(m_rivers), colleagues);
         QCOMPARE(reopened.count(), 0);
 
         // Read again, the same edit goes through and the open template's views hear of it.
         store.read(&model, m_rivers, false, nullptr, &opened);
-        QVERIFY(store.save(&model, TemplateInfo{"Canals", "Lib"}, m_rivers, opened, &error));
+        told.reset();
+        store.save(&model, TemplateInfo{"Canals", "Lib"}, m_rivers, opened, [&told](const VTResult& r) { told = r; });
+        QVERIFY(told && told->done());
         QCOMPARE(reopened.count(), 1);
         QCOMPARE(store.entries(), (QStringList{"Canals", "Roads"}));
         QCOMPARE(store.seenVersion(m_rivers), std::optional<QByteArray>(VTTemplateStore::versionOf(m_rivers)));

@@ -5,6 +5,7 @@
 // window's stalls are measured with a heartbeat timer; the bounds are loose
 // enough for a loaded machine (the tight goals are the benchmark's).
 #include "PgClusterAccess.h"
+#include "LocationCalls.h"
 #include "ManagerAccess.h"
 #include "PanelAccess.h"
 #include "TestSupport.h"
@@ -119,7 +120,7 @@ private slots:
         configure(clusterPort());
         VTPgCatalogue seed("team", connection(), Schema);
         for (const auto& [name, feature] : {std::pair<QString, QByteArray>{"roads", "road"}, {"rivers", "river"}}) {
-            const auto stored = seed.store(seed.newLocator(name), templateXml(name.toUtf8(), feature),
+            const auto stored = storeNow(seed, seed.newLocator(name), templateXml(name.toUtf8(), feature),
                                            {name, ""}, QByteArray());
             QVERIFY2(stored.done(), qPrintable(stored.reason));
         }
@@ -160,14 +161,26 @@ private slots:
         {
             StoppedServer stopped;
             QVERIFY(stopped.count() > 1);
-            bool waitingShown = false;
-            QTimer::singleShot(DeadlineSeconds * 500, &manager,
-                               [&] { waitingShown = !waitingLabel->isHidden(); });
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be reached: the server did not answer"));
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Template \"roads\" not saved"));
-            QVERIFY(!access.saveTemplate());
-            QVERIFY(waitingShown);
+            manager.show();
+            // The save returns at once; the dialog holds its edits still and
+            // stays open until the answer, or the deadline, comes.
+            std::optional<VTResult> told;
+            QElapsedTimer returned;
+            returned.start();
+            access.startSave([&told](const VTResult& result) { told = result; });
+            QVERIFY(returned.elapsed() < StallBoundMs);
+            QVERIFY(!told);
+            QVERIFY(!manager.getTreeView()->isEnabled());
+            QTest::keyClick(&manager, Qt::Key_Escape);
+            QVERIFY(manager.isVisible());
+            QTRY_VERIFY(!waitingLabel->isHidden());
+            QVERIFY2(waitingLabel->text().contains("waiting for the server"), qPrintable(waitingLabel->text()));
+            QTRY_VERIFY_WITH_TIMEOUT(told.has_value(), DeadlineSeconds * 1000 + 5000);
+            QCOMPARE(told->kind, VTResult::Unreachable);
             QVERIFY(waitingLabel->isHidden());
+            QVERIFY(manager.getTreeView()->isEnabled());
             QCOMPARE(topLevelTexts(access.model()), (QStringList{"0100_1[road]", "0100_2[new_feature]"}));
             QVERIFY(!team->reachable());
             QVERIFY(team->unreachableSince().isValid());
@@ -230,7 +243,7 @@ private slots:
 
         VTPgCatalogue colleague("team", connection(), Schema);
         QTRY_VERIFY(colleague.listed());
-        QVERIFY(colleague.store(m_rivers, templateXml("rivers", "canal"), {"rivers", ""},
+        QVERIFY(storeNow(colleague, m_rivers, templateXml("rivers", "canal"), {"rivers", ""},
                                 colleague.versionOf(m_rivers))
                     .done());
         QTRY_COMPARE(topLevelTexts(panel.model()), QStringList{"0100_1[canal]"});
@@ -290,7 +303,7 @@ private slots:
                                "generate_series(1, 40)"});
         for (int save = 1; save <= 40; ++save) {
             const QByteArray feature = "river" + QByteArray::number(save);
-            QVERIFY(colleague.store(m_rivers, templateXml("rivers", feature), {"rivers", ""},
+            QVERIFY(storeNow(colleague, m_rivers, templateXml("rivers", feature), {"rivers", ""},
                                     colleague.versionOf(m_rivers))
                         .done());
             QTest::qWait(10);

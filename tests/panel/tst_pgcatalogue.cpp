@@ -1,6 +1,7 @@
 // Operators' panels on one template catalogue in PostgreSQL, in a cluster of
 // the test's own (tools/pgcluster.sh); what is stored is read back with psql.
 #include "PgClusterAccess.h"
+#include "LocationCalls.h"
 #include "ManagerAccess.h"
 #include "PanelAccess.h"
 #include "TestSupport.h"
@@ -116,7 +117,7 @@ private slots:
         // The catalogue's first save makes its tables.
         VTPgCatalogue seed("team", connection("postgres"), Schema);
         const VTCatalogueLocation::Outcome stored =
-            seed.store(seed.newLocator("roads"), templateXml("Roads", "road"), {"Roads", ""}, QByteArray());
+            storeNow(seed, seed.newLocator("roads"), templateXml("Roads", "road"), {"Roads", ""}, QByteArray());
         QVERIFY2(stored.done(), qPrintable(stored.reason));
         m_roads = seed.newLocator("roads");
     }
@@ -202,7 +203,7 @@ private slots:
         QTRY_COMPARE(entryTexts(PanelAccess(m_b.get())), QStringList());
 
         VTPgCatalogue colleague("team", connection("postgres"), Schema);
-        QCOMPARE(colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
+        QCOMPARE(storeNow(colleague, m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
                  VTCatalogueLocation::Outcome::Done);
         QTRY_COMPARE(entryTexts(PanelAccess(m_a.get())), QStringList{"Roads"});
         QTRY_COMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[lane]"});
@@ -218,11 +219,11 @@ private slots:
         QVERIFY2(loaded.done() && !loaded.content.isEmpty(), qPrintable(loaded.reason));
         const QByteArray seen = loaded.version;
         QTRY_VERIFY(colleague.listed());
-        QCOMPARE(colleague.remove(m_roads, colleague.versionOf(m_roads)).kind, VTCatalogueLocation::Outcome::Done);
-        QCOMPARE(colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
+        QCOMPARE(removeNow(colleague, m_roads, colleague.versionOf(m_roads)).kind, VTCatalogueLocation::Outcome::Done);
+        QCOMPARE(storeNow(colleague, m_roads, templateXml("Roads", "lane"), {"Roads", ""}, QByteArray()).kind,
                  VTCatalogueLocation::Outcome::Done);
 
-        QCOMPARE(stale.store(m_roads, templateXml("Roads", "river"), {"Roads", ""}, seen).kind,
+        QCOMPARE(storeNow(stale, m_roads, templateXml("Roads", "river"), {"Roads", ""}, seen).kind,
                  VTCatalogueLocation::Outcome::Conflict);
         QVERIFY(psql(m_database, "select content from \"team catalogue\".templates").join('\n').contains("lane"));
     }
@@ -239,7 +240,7 @@ private slots:
         std::unique_ptr<testsupport::ModalHandler> refusal;
         SeenBox seen;
         testsupport::ModalHandler question([&](QWidget* modal) {
-            colleague.store(m_roads, templateXml("Roads", "lane"), {"Roads", ""}, colleague.versionOf(m_roads));
+            storeNow(colleague, m_roads, templateXml("Roads", "lane"), {"Roads", ""}, colleague.versionOf(m_roads));
             followed = QTest::qWaitFor(
                 [&] { return topLevelTexts(PanelAccess(m_a.get()).model()) == QStringList{"0100_1[lane]"}; });
             refusal = answerMessageBox("Close", &seen);
@@ -251,7 +252,8 @@ private slots:
         command(m_a.get(), "Delete")->trigger();
         QVERIFY(question.handled());
         QVERIFY(followed);
-        QVERIFY(refusal && refusal->handled());
+        // The server's answer comes after the command returned.
+        QTRY_VERIFY(refusal && refusal->handled());
         QVERIFY2(seen.text.contains("Someone else changed"), qPrintable(seen.text));
         QCOMPARE(psql(m_database, "select count(*) from \"team catalogue\".templates"), QStringList{"1"});
     }
@@ -310,7 +312,7 @@ private slots:
         auto dialog = chooseFile(writeOutside("rivers.xml", templateXml("Roads", "river")));
         command(m_a.get(), "Import")->trigger();
         QVERIFY(dialog->handled());
-        QCOMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Roads", "Roads1"}));
+        QTRY_COMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Roads", "Roads1"}));
         QCOMPARE(topLevelTexts(PanelAccess(m_a.get()).model()), QStringList{"0100_1[river]"});
         QTRY_COMPARE(entryTexts(PanelAccess(m_b.get())), (QStringList{"Roads", "Roads1"}));
         QCOMPARE(psql(m_database, "select name, template_name from \"team catalogue\".templates order by name"),
@@ -326,7 +328,7 @@ private slots:
         auto dialog = chooseFile(writeOutside("lowercase.xml", templateXml("roads", "river")));
         command(m_a.get(), "Import")->trigger();
         QVERIFY(dialog->handled());
-        QCOMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Roads", "roads"}));
+        QTRY_COMPARE(entryTexts(PanelAccess(m_a.get())), (QStringList{"Roads", "roads"}));
         QCOMPARE(psql(m_database, "select name, template_name from \"team catalogue\".templates order by name"),
                  (QStringList{"roads|Roads", "roads1|roads"}));
         QVERIFY(psql(m_database, "select content from \"team catalogue\".templates where name = 'roads'")
@@ -385,7 +387,7 @@ private slots:
         const QString hostile = QStringLiteral("x; DROP TABLE t; --\"");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not followed live"));
         VTPgCatalogue catalogue("team", connection("postgres"), hostile);
-        QCOMPARE(catalogue.store(catalogue.newLocator("roads"), templateXml("Roads", "road"), {"Roads", ""},
+        QCOMPARE(storeNow(catalogue, catalogue.newLocator("roads"), templateXml("Roads", "road"), {"Roads", ""},
                                  QByteArray())
                      .kind,
                  VTCatalogueLocation::Outcome::Done);
@@ -502,7 +504,7 @@ private slots:
         QVERIFY2(newer.whyReadOnly().contains("newer layout"), qPrintable(newer.whyReadOnly()));
         const QStringList before = psql(m_database, "select name, version, content from " + s + ".templates");
         const VTCatalogueLocation::Outcome refused =
-            newer.store(newer.newLocator("roads"), templateXml("Roads", "lane"), {"Roads", ""},
+            storeNow(newer, newer.newLocator("roads"), templateXml("Roads", "lane"), {"Roads", ""},
                         newer.versionOf(newer.newLocator("roads")));
         QCOMPARE(refused.kind, VTCatalogueLocation::Outcome::Refused);
         QCOMPARE(psql(m_database, "select name, version, content from " + s + ".templates"), before);

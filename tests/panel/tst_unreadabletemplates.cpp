@@ -4,6 +4,7 @@
 // unasked, and the panel keeps the tree it last read. What is stored is read
 // back from the file's bytes and with psql.
 #include "ManagerAccess.h"
+#include "LocationCalls.h"
 #include "PanelAccess.h"
 #include "PgClusterAccess.h"
 #include "TestSupport.h"
@@ -263,7 +264,7 @@ private:
                 {"host", "127.0.0.1"}, {"port", clusterPort()}, {"dbname", m_database}, {"user", "postgres"}};
             VTPgCatalogue seed("team", options, Schema);
             m_locator = seed.newLocator("roads");
-            QCOMPARE(seed.store(m_locator, roadsXml, {"Roads", ""}, QByteArray()).kind,
+            QCOMPARE(storeNow(seed, m_locator, roadsXml, {"Roads", ""}, QByteArray()).kind,
                      VTCatalogueLocation::Outcome::Done);
             useCatalogue();
         } else {

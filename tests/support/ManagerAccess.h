@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -17,6 +18,7 @@
 #include <QTreeView>
 
 #include <initializer_list>
+#include <optional>
 
 /// The template manager on a panel's catalogue, as the panel's Management
 /// command opens it.
@@ -107,7 +109,16 @@ struct VTSymbolicManagerTestAccess
         return m->nextFeatureCode(prefix, parent);
     }
     QStandardItem* newNode(const QString& code) const { return m->newNode(code); }
-    bool saveTemplate() const { return m->saveTemplate(); }
+    /// Saves and waits for the answer, as a user who waits would.
+    bool saveTemplate() const
+    {
+        std::optional<VTResult> told;
+        m->saveTemplate([&told](const VTResult& result) { told = result; });
+        (void)QTest::qWaitFor([&told] { return told.has_value(); }, 60000);
+        return told && told->done();
+    }
+    /// Starts a save; then hears what came of it, whenever that is.
+    void startSave(const std::function<void(const VTResult&)>& then) const { m->saveTemplate(then); }
 
     // Private slots, called directly.
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous) const
