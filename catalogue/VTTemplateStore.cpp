@@ -454,7 +454,7 @@ TemplateInfo VTTemplateStore::read(QStandardItemModel* model, const QString& pat
 {
     VTCatalogueLocation* location = locationOf(path);
     if (location && !location->holdsFiles())
-        return readLoaded(model, path, location->load(path), checkable, error, version);
+        return readLoaded(model, path, loadedNow(location, path), checkable, error, version);
     const QByteArray opened = versionOf(path);
     TemplateReadError problem;
     const TemplateInfo info = readTemplateFile(model, path, checkable, m_geometryIcons, &problem);
@@ -472,10 +472,23 @@ void VTTemplateStore::readLater(const QString& locator, VTCatalogueLocation::Don
     locationOf(locator)->loadLater(locator, std::move(done));
 }
 
+// The manager opens what the panel just read: the entry's content as last
+// loaded or written here stands for it while the location lists that
+// version still, and spares the window a wait on the server.
+VTCatalogueLocation::Outcome VTTemplateStore::loadedNow(VTCatalogueLocation* location, const QString& locator)
+{
+    if (location->answersLater() && m_lastLoaded.locator == locator && !m_lastLoaded.outcome.version.isNull()
+        && location->versionOf(locator) == m_lastLoaded.outcome.version)
+        return m_lastLoaded.outcome;
+    return location->load(locator);
+}
+
 TemplateInfo VTTemplateStore::readLoaded(QStandardItemModel* model, const QString& locator,
                                          const VTCatalogueLocation::Outcome& loaded, bool checkable,
                                          TemplateReadError* error, QByteArray* version)
 {
+    if (loaded.done())
+        m_lastLoaded = LastLoaded{locator, loaded};
     TemplateInfo info;
     TemplateReadError problem;
     if (!loaded.done())
@@ -566,6 +579,7 @@ void VTTemplateStore::settleWrite(const QString& locator, const QByteArray& byte
     if (outcome.kind == VTResult::Unreachable)
         m_unsureWrites.insert(locator, bytes);
     if (outcome.done()) {
+        m_lastLoaded = LastLoaded{locator, VTCatalogueLocation::Outcome::written(outcome.version, bytes)};
         m_seenVersions.insert(locator, outcome.version);
         m_failedReads.remove(locator);
         m_unsureWrites.remove(locator);

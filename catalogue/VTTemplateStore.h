@@ -223,6 +223,7 @@ private:
                     const QByteArray& expected, VTCatalogueLocation::Done done);
     void storeBytes(const QString& locator, const QByteArray& bytes, const TemplateInfo& info,
                     const QByteArray& expected, VTCatalogueLocation::Done done);
+    VTCatalogueLocation::Outcome loadedNow(VTCatalogueLocation* location, const QString& locator);
     void settleWrite(const QString& locator, const QByteArray& bytes, const VTCatalogueLocation::Outcome& outcome);
     void startFollowing(VTCatalogueLocation* location);
 
@@ -241,6 +242,14 @@ private:
     // What a write sent that got no answer, by entry: the server may still
     // have taken it.
     QMap<QString, QByteArray> m_unsureWrites;
+    // One entry's content as last loaded or written, so that opening it
+    // again (the manager on the panel's template) needs no server.
+    struct LastLoaded
+    {
+        QString locator;
+        VTCatalogueLocation::Outcome outcome;
+    };
+    LastLoaded m_lastLoaded;
     // Files taken out of the list by Delete stay in the folder; following
     // the folder must not bring them back.
     QSet<QString> m_dismissed;

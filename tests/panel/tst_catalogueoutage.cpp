@@ -194,6 +194,16 @@ private slots:
 
         StoppedServer stopped;
         QVERIFY(stopped.count() > 1);
+        {
+            // The manager opens what this panel last wrote without asking
+            // the stopped server.
+            QElapsedTimer opened;
+            opened.start();
+            PanelManager again(m_roads, m_panel.get());
+            QVERIFY(opened.elapsed() < StallBoundMs);
+            QCOMPARE(topLevelTexts(VTSymbolicManagerTestAccess(&again).model()),
+                     (QStringList{"0100_1[road]", "0100_2[new_feature]"}));
+        }
         const auto loading = [&] { return m_panel->findChild<QLabel*>("loadingLabel"); };
         QElapsedTimer switched;
         switched.start();
