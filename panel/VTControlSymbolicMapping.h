@@ -24,6 +24,7 @@ class QPoint;
 class QStandardItem;
 class QStandardItemModel;
 class VTCatalogueLocation;
+class VTClassActivation;
 struct TemplateReadError;
 class VTFeatureFinder;
 class VTMapCanvas;
@@ -37,11 +38,6 @@ struct VTPromptGate;
 struct VTCheckFinding;
 
 namespace VTObjects {
-class GXCoordinateSystem;
-class GXFeatureLayer;
-class GXLayer;
-class GXMap;
-class GXMatchToSymbolsRender;
 class GXStyleDB;
 template <class T>
 class GXRefPtr;
@@ -178,26 +174,11 @@ private:
     void removePalette();
     void connectPaletteToTree();
     QPixmap cursorQPixmap(const QString& code, const QString& name, qreal ratio = 1.0);
-    static VTObjects::GXRefPtr<VTObjects::GXStyleDB> findSymbolLibrary(const QString& name);
-    static int styleTypeOf(int layerType);
     struct PaletteEntry;
     static QList<PaletteEntry> findPaletteEntries(const VTObjects::GXStyleDB& library, QStandardItem* group);
     void showPalette(const QList<PaletteEntry>& entries);
-    /// How an activation ended early: silently in the log, or refused for a
-    /// reason the user must hear of.
-    enum class ActivationEnd { Logged, Refused };
-    bool activateClass(const VTSymbolicFeature& record, VTMapCanvas& canvas, VTObjects::GXMap& map,
-                       const std::vector<VTObjects::GXRefPtr<VTObjects::GXLayer>>& layers,
-                       VTObjects::GXCoordinateSystem* spatialReference, QString& reason, ActivationEnd& end);
+    VTClassActivation classActivation(const VTSymbolicFeature& record);
     void refuseActivation(const VTSymbolicFeature& record, VTMapCanvas& canvas, const QString& reason);
-    VTObjects::GXRefPtr<VTObjects::GXMatchToSymbolsRender> prepareRenderer(VTObjects::GXFeatureLayer* layer,
-                                                                           const VTSymbolicFeature& record,
-                                                                           const QString& renderField,
-                                                                           bool& changed, QString& reason) const;
-    bool rebuildCategories(VTObjects::GXMatchToSymbolsRender* render, VTObjects::GXFeatureLayer* layer,
-                           const VTSymbolicFeature& record, const QString& renderField, QString& reason) const;
-    bool addOwnCategory(VTObjects::GXMatchToSymbolsRender* render, const VTSymbolicFeature& record) const;
-    static QString missingLibraryReason(const QString& libraryName);
 
     Ui::VTControlSymbolicMappingBase* ui;
     VTMapInfoProvider* m_mapInfoProvider;
