@@ -26,13 +26,13 @@ class QStandardItemModel;
 class VTCatalogueLocation;
 struct TemplateReadError;
 class VTFeatureFinder;
+class VTHostCatalogues;
 class VTMapCanvas;
 class VTMapInfoProvider;
 class VTSymbolicFeature;
 class VTTemplateMenu;
 class VTTemplateStore;
 struct TemplateReadError;
-struct VTPromptGate;
 struct VTCheckFinding;
 
 namespace VTObjects {
@@ -161,11 +161,6 @@ private:
     void hideLoading();
     void dropPendingOpen();
     void ensureTemplateOpened();
-    void addHostCatalogues();
-    void startCatalogues();
-    void closePromptGate();
-    void takeCatalogueStyleLibraries();
-    void dropCatalogueStyleLibraries();
     bool showRefusal(const QString& title, const QString& reason);
     void importInto(VTCatalogueLocation* receiver, const QString& file);
 
@@ -217,12 +212,7 @@ private:
     // The last check's findings by class text, for the entry it checked.
     QHash<QString, QString> m_checkMarks;
     QString m_checkedLocator;
-    // Style libraries of the PostgreSQL catalogues, lent to the host's
-    // style system while the panel lists those catalogues.
-    std::vector<VTObjects::GXRefPtr<VTObjects::GXStyleDB>> m_catalogueStyleDbs;
-    // The panel was shown: its database catalogues may connect (and ask).
-    bool m_cataloguesNeeded = false;
-    // Shared with the catalogues' threads, which wait there to ask for a
-    // password until the panel was shown.
-    std::shared_ptr<VTPromptGate> m_promptGate;
+    // The host's further catalogues in the store. A member, not a child:
+    // it goes before the store and its locations do.
+    std::unique_ptr<VTHostCatalogues> m_catalogues;
 };

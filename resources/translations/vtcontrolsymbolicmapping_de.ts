@@ -211,10 +211,6 @@
         <translation>Die Vorlage in %1 kann nicht gelesen werden:</translation>
     </message>
     <message>
-        <source>Template catalogue %1: %2</source>
-        <translation>Vorlagenkatalog %1: %2</translation>
-    </message>
-    <message>
         <source>Check template</source>
         <translation>Vorlage prüfen</translation>
     </message>
@@ -263,6 +259,13 @@
     <message>
         <source>Last changed %1 by %2.</source>
         <translation>Zuletzt geändert %1 von %2.</translation>
+    </message>
+</context>
+<context>
+    <name>VTHostCatalogues</name>
+    <message>
+        <source>Template catalogue %1: %2</source>
+        <translation>Vorlagenkatalog %1: %2</translation>
     </message>
 </context>
 <context>

@@ -211,10 +211,6 @@
         <translation>无法读取 %1 中的模板：</translation>
     </message>
     <message>
-        <source>Template catalogue %1: %2</source>
-        <translation>模板目录 %1：%2</translation>
-    </message>
-    <message>
         <source>Check template</source>
         <translation>检查模板</translation>
     </message>
@@ -263,6 +259,13 @@
     <message>
         <source>Last changed %1 by %2.</source>
         <translation>最后修改于 %1，修改者 %2。</translation>
+    </message>
+</context>
+<context>
+    <name>VTHostCatalogues</name>
+    <message>
+        <source>Template catalogue %1: %2</source>
+        <translation>模板目录 %1：%2</translation>
     </message>
 </context>
 <context>
