@@ -62,6 +62,12 @@ public:
     /// The label in brief, where space is short (a menu entry): a folder's
     /// last part; the label itself where it is short already.
     virtual QString shortLabel() const { return label(); }
+    /// The place itself, the same for every location over it and never
+    /// another's: "folder:" and the folder's clean absolute path, or the
+    /// database's locator prefix, the connection's name, '/' and the schema.
+    /// Who makes locations from the user's settings tells by it which
+    /// of them a new list still names.
+    virtual QString key() const = 0;
     virtual bool owns(const QString& locator) const = 0;
     /// How a message names an entry of this location.
     virtual QString displayName(const QString& locator) const = 0;

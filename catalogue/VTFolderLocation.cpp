@@ -34,6 +34,11 @@ VTFolderLocation::~VTFolderLocation() = default;
 
 QString VTFolderLocation::label() const { return QDir::toNativeSeparators(m_folder.path()); }
 
+QString VTFolderLocation::key() const
+{
+    return QStringLiteral("folder:") + QDir::cleanPath(QDir(m_folder.path()).absolutePath());
+}
+
 QString VTFolderLocation::shortLabel() const
 {
     const QString last = QFileInfo(QDir::cleanPath(m_folder.path())).fileName();

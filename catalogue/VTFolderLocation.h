@@ -32,6 +32,7 @@ public:
 
     QString label() const override;
     QString shortLabel() const override;
+    QString key() const override;
     bool owns(const QString& locator) const override;
     QString displayName(const QString& locator) const override;
     std::optional<QList<Found>> scan() override;

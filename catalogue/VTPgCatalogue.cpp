@@ -420,6 +420,8 @@ void VTPgCatalogue::reread()
 
 QString VTPgCatalogue::label() const { return m_connection + QStringLiteral(": ") + m_schema; }
 
+QString VTPgCatalogue::key() const { return locatorPrefix() + m_connection + QLatin1Char('/') + m_schema; }
+
 bool VTPgCatalogue::owns(const QString& locator) const { return locator.startsWith(m_prefix); }
 
 QString VTPgCatalogue::entryName(const QString& locator) const

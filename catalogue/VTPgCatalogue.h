@@ -65,6 +65,7 @@ public:
     int schemaVersion() const { return m_schemaVersion; }
 
     QString label() const override;
+    QString key() const override;
     bool owns(const QString& locator) const override;
     QString displayName(const QString& locator) const override;
     std::optional<QList<Found>> scan() override;

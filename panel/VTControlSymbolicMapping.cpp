@@ -4,6 +4,7 @@
 #include "GXLayer.h"
 #include "VTApplication.h"
 #include "VTFeatureFinder.h"
+#include "VTHostCatalogues.h"
 #include "VTTemplateMenu.h"
 #include "VTTemplateStore.h"
 
@@ -91,14 +92,7 @@ VTControlSymbolicMapping::VTControlSymbolicMapping(VTMapInfoProvider* provider, 
     setupConnections();
 }
 
-// The libraries lent to the host's style system would outlive their
-// catalogues' connections.
-VTControlSymbolicMapping::~VTControlSymbolicMapping()
-{
-    closePromptGate();
-    dropCatalogueStyleLibraries();
-    delete ui;
-}
+VTControlSymbolicMapping::~VTControlSymbolicMapping() { delete ui; }
 
 void VTControlSymbolicMapping::initUi()
 {
@@ -110,7 +104,9 @@ void VTControlSymbolicMapping::initUi()
     // The host knows where its users may keep templates: beside a private
     // application, or in the user's profile of an installed one.
     m_store = new VTTemplateStore(VTApplication::symbolicMappingTemplateFolder(), m_geometryIcons, this);
-    addHostCatalogues();
+    m_catalogues = std::make_unique<VTHostCatalogues>(m_store);
+    connect(m_catalogues.get(), &VTHostCatalogues::styleLibrariesChanged, this, &VTControlSymbolicMapping::reloadPalette);
+    m_catalogues->reload();
     m_store->scan();
     m_store->watch();
     m_templates = new VTTemplateMenu(m_store, this);
@@ -128,7 +124,9 @@ void VTControlSymbolicMapping::setupConnections()
     connect(m_store, &VTTemplateStore::checkedTemplateSaved, this, [this] { reopenSavedTemplate(); });
     connect(m_store, &VTTemplateStore::checkedTemplateChanged, this, [this] { followOpenTemplate(); });
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible && !m_cataloguesNeeded)
-            QTimer::singleShot(0, this, [this] { startCatalogues(); });
+        if (visible && !m_catalogues->started())
+            QTimer::singleShot(0, this, [this] { m_catalogues->start(); });
     });
 }
+
+void VTControlSymbolicMapping::reloadCatalogues() { m_catalogues->reload(); }

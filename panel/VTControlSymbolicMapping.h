@@ -27,6 +27,7 @@ class VTCatalogueLocation;
 class VTClassActivation;
 struct TemplateReadError;
 class VTFeatureFinder;
+class VTHostCatalogues;
 class VTMapCanvas;
 class VTMapInfoProvider;
 class VTResult;
@@ -34,7 +35,6 @@ class VTSymbolicFeature;
 class VTTemplateMenu;
 class VTTemplateStore;
 struct TemplateReadError;
-struct VTPromptGate;
 struct VTCheckFinding;
 
 namespace VTObjects {
@@ -158,11 +158,6 @@ private:
     void hideLoading();
     void dropPendingOpen();
     void ensureTemplateOpened();
-    void addHostCatalogues();
-    void startCatalogues();
-    void closePromptGate();
-    void takeCatalogueStyleLibraries();
-    void dropCatalogueStyleLibraries();
     bool showRefusal(const QString& title, const QString& reason);
     void importInto(VTCatalogueLocation* receiver, const QString& file);
     void showCreated(QStandardItemModel* draft, const TemplateInfo& info, const QString& locator,
@@ -202,12 +197,7 @@ private:
     // The last check's findings by class text, for the entry it checked.
     QHash<QString, QString> m_checkMarks;
     QString m_checkedLocator;
-    // Style libraries of the PostgreSQL catalogues, lent to the host's
-    // style system while the panel lists those catalogues.
-    std::vector<VTObjects::GXRefPtr<VTObjects::GXStyleDB>> m_catalogueStyleDbs;
-    // The panel was shown: its database catalogues may connect (and ask).
-    bool m_cataloguesNeeded = false;
-    // Shared with the catalogues' threads, which wait there to ask for a
-    // password until the panel was shown.
-    std::shared_ptr<VTPromptGate> m_promptGate;
+    // The host's further catalogues in the store. A member, not a child:
+    // it goes before the store and its locations do.
+    std::unique_ptr<VTHostCatalogues> m_catalogues;
 };

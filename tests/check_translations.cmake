@@ -11,7 +11,7 @@ foreach(ts IN LISTS TS_FILES)
     endif()
     configure_file("${ts}" "${WORK_DIR}/${name}" COPYONLY)
     execute_process(COMMAND "${LUPDATE}" -no-obsolete -locations none
-                            panel manager dataset catalogue templates plugin host/qgis -ts "${WORK_DIR}/${name}"
+                            panel manager dataset control catalogue templates plugin host/qgis -ts "${WORK_DIR}/${name}"
                     WORKING_DIRECTORY "${SOURCE_DIR}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "lupdate failed on ${name}")

@@ -211,10 +211,6 @@
         <translation>Die Vorlage in %1 kann nicht gelesen werden:</translation>
     </message>
     <message>
-        <source>Template catalogue %1: %2</source>
-        <translation>Vorlagenkatalog %1: %2</translation>
-    </message>
-    <message>
         <source>Check template</source>
         <translation>Vorlage prüfen</translation>
     </message>
@@ -271,6 +267,13 @@
     <message>
         <source>the new content could not replace the old: %1</source>
         <translation>der neue Inhalt konnte den alten nicht ersetzen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>VTHostCatalogues</name>
+    <message>
+        <source>Template catalogue %1: %2</source>
+        <translation>Vorlagenkatalog %1: %2</translation>
     </message>
 </context>
 <context>

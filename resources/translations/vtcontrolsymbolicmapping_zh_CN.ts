@@ -211,10 +211,6 @@
         <translation>无法读取 %1 中的模板：</translation>
     </message>
     <message>
-        <source>Template catalogue %1: %2</source>
-        <translation>模板目录 %1：%2</translation>
-    </message>
-    <message>
         <source>Check template</source>
         <translation>检查模板</translation>
     </message>
@@ -271,6 +267,13 @@
     <message>
         <source>the new content could not replace the old: %1</source>
         <translation>新内容无法替换旧内容：%1</translation>
+    </message>
+</context>
+<context>
+    <name>VTHostCatalogues</name>
+    <message>
+        <source>Template catalogue %1: %2</source>
+        <translation>模板目录 %1：%2</translation>
     </message>
 </context>
 <context>
