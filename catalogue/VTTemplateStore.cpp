@@ -56,7 +56,7 @@ void VTTemplateStore::removeLocation(VTCatalogueLocation* location)
     // one of the removed location's, which no longer reads as such.
     bool checkedGone = false;
     for (int entry = m_entries.size() - 1; entry >= 0; --entry) {
-        const QString locator = pathOf(m_entries.at(entry));
+        const QString locator = entryLocator(m_entries.at(entry));
         if (location->owns(locator) && !locationOf(locator))
             checkedGone = removeEntry(entry, false) || checkedGone;
     }
@@ -122,16 +122,16 @@ void VTTemplateStore::watchCheckedFile()
 {
     if (!m_watcher)
         return;
-    const QString path = checkedPath();
+    const QString locator = checkedLocator();
     const QStringList watched = m_watcher->files();
     for (const QString& file : watched) {
-        if (file != path)
+        if (file != locator)
             m_watcher->removePath(file);
     }
-    const VTCatalogueLocation* location = locationOf(path);
+    const VTCatalogueLocation* location = locationOf(locator);
     const bool isFile = !location || location->holdsFiles();
-    if (isFile && !path.isEmpty() && !watched.contains(path) && QFileInfo::exists(path))
-        m_watcher->addPath(path);
+    if (isFile && !locator.isEmpty() && !watched.contains(locator) && QFileInfo::exists(locator))
+        m_watcher->addPath(locator);
 }
 
 void VTTemplateStore::followLocation(VTCatalogueLocation* location)
@@ -151,7 +151,7 @@ void VTTemplateStore::followLocation(VTCatalogueLocation* location)
         present.insert(entry.locator);
     // Only entries of this location can go with it; an imported file lies elsewhere.
     for (int entry = m_entries.size() - 1; entry >= 0; --entry) {
-        const QString locator = pathOf(m_entries.at(entry));
+        const QString locator = entryLocator(m_entries.at(entry));
         if (location->owns(locator) && !present.contains(locator) && !location->stillThere(locator))
             removeEntry(entry);
     }
@@ -198,8 +198,8 @@ void VTTemplateStore::listFound(VTCatalogueLocation* location, const QList<VTCat
 
 void VTTemplateStore::followCheckedFile()
 {
-    const QString path = checkedPath();
-    if (path.isEmpty() || !m_watcher)
+    const QString locator = checkedLocator();
+    if (locator.isEmpty() || !m_watcher)
         return;
     if (VTCatalogueLocation::operationWaiting()) {
         QTimer::singleShot(FollowAgainMs, this, [this] { followCheckedFile(); });
@@ -207,14 +207,14 @@ void VTTemplateStore::followCheckedFile()
     }
     // Editors and atomic writes replace the file, which ends its watch.
     watchCheckedFile();
-    const std::optional<QByteArray> seen = seenVersion(path);
+    const std::optional<QByteArray> seen = seenVersion(locator);
     if (!seen)
         return;
-    const QByteArray now = currentVersion(path);
+    const QByteArray now = currentVersion(locator);
     if (now.isNull() || now == *seen)
         return;
     // What the last read refused was told of then; only a new content is news.
-    const std::optional<FailedRead> failed = failedRead(path);
+    const std::optional<FailedRead> failed = failedRead(locator);
     if (failed && failed->version == now)
         return;
     emit checkedTemplateChanged();
@@ -248,12 +248,12 @@ void VTTemplateStore::check(int entry)
     watchCheckedFile();
 }
 
-void VTTemplateStore::add(const QString& name, const QString& path, const TemplateInfo& header)
+void VTTemplateStore::add(const QString& name, const QString& locator, const TemplateInfo& header)
 {
     // A template whose name no other location holds changes no entry's
     // text but its own: at thousands of entries New and Import must not
     // work out every text again.
-    const VTCatalogueLocation* location = locationOf(path);
+    const VTCatalogueLocation* location = locationOf(locator);
     bool shared = false;
     for (auto info = m_templateInfos.cbegin(); !shared && info != m_templateInfos.cend(); ++info)
         shared = info.value().name == header.name && locationOf(info.key()) != location;
@@ -263,8 +263,8 @@ void VTTemplateStore::add(const QString& name, const QString& path, const Templa
     else
         m_texts.reset();
     m_checked = m_entries.size() - 1;
-    m_templateFiles.insert(name, path);
-    m_templateInfos.insert(path, header);
+    m_templateFiles.insert(name, locator);
+    m_templateInfos.insert(locator, header);
     watchCheckedFile();
     emit entryAdded(m_checked);
 }
@@ -295,7 +295,7 @@ std::optional<VTTemplateStore::Entry> VTTemplateStore::removeChecked()
     std::optional<Entry> next;
     m_checked = m_entries.size() - 1;
     if (m_checked >= 0)
-        next = Entry{m_entries.last(), pathOf(m_entries.last())};
+        next = Entry{m_entries.last(), entryLocator(m_entries.last())};
 
     m_templateInfos.remove(path);
     m_templateFiles.remove(name);
@@ -309,29 +309,29 @@ std::optional<VTTemplateStore::Entry> VTTemplateStore::removeChecked()
     return next;
 }
 
-void VTTemplateStore::setHeader(const QString& path, const TemplateInfo& header)
+void VTTemplateStore::setHeader(const QString& locator, const TemplateInfo& header)
 {
-    const auto listed = m_templateInfos.find(path);
+    const auto listed = m_templateInfos.find(locator);
     if (listed != m_templateInfos.end() && !(listed->name == header.name && listed->symbolDb == header.symbolDb)) {
         *listed = header;
         m_texts.reset();
     }
 }
 
-QString VTTemplateStore::checkedPath() const
+QString VTTemplateStore::checkedLocator() const
 {
-    return m_checked < 0 ? QString() : pathOf(m_entries.at(m_checked));
+    return m_checked < 0 ? QString() : entryLocator(m_entries.at(m_checked));
 }
 
 TemplateInfo VTTemplateStore::checkedHeader() const
 {
-    return m_checked < 0 ? TemplateInfo() : m_templateInfos.value(checkedPath());
+    return m_checked < 0 ? TemplateInfo() : m_templateInfos.value(checkedLocator());
 }
 
-bool VTTemplateStore::listsFile(const QString& path) const
+bool VTTemplateStore::lists(const QString& locator) const
 {
     for (const QString& listed : m_templateFiles) {
-        if (listed == path)
+        if (listed == locator)
             return true;
     }
     return false;
@@ -440,7 +440,7 @@ QStringList VTTemplateStore::entryTexts() const
     }
     QStringList texts;
     for (const QString& name : m_entries) {
-        const QString locator = pathOf(name);
+        const QString locator = entryLocator(name);
         const VTCatalogueLocation* location = locationOf(locator);
         const bool collides = location && holders.value(m_templateInfos.value(locator).name).size() > 1;
         texts << (collides ? QStringLiteral("%1 \u2014 %2").arg(name, location->shortLabel()) : name);
@@ -449,16 +449,16 @@ QStringList VTTemplateStore::entryTexts() const
     return texts;
 }
 
-TemplateInfo VTTemplateStore::read(QStandardItemModel* model, const QString& path, bool checkable,
+TemplateInfo VTTemplateStore::read(QStandardItemModel* model, const QString& locator, bool checkable,
                                    TemplateReadError* error, QByteArray* version)
 {
-    VTCatalogueLocation* location = locationOf(path);
+    VTCatalogueLocation* location = locationOf(locator);
     if (location && !location->holdsFiles())
-        return readLoaded(model, path, loadedNow(location, path), checkable, error, version);
-    const QByteArray opened = versionOf(path);
+        return readLoaded(model, locator, loadedNow(location, locator), checkable, error, version);
+    const QByteArray opened = versionOf(locator);
     TemplateReadError problem;
-    const TemplateInfo info = readTemplateFile(model, path, checkable, m_geometryIcons, &problem);
-    return remember(path, info, problem, opened, error, version);
+    const TemplateInfo info = readTemplateFile(model, locator, checkable, m_geometryIcons, &problem);
+    return remember(locator, info, problem, opened, error, version);
 }
 
 bool VTTemplateStore::answersLater(const QString& locator) const
@@ -517,9 +517,9 @@ TemplateInfo VTTemplateStore::remember(const QString& locator, const TemplateInf
     return info;
 }
 
-std::optional<QByteArray> VTTemplateStore::seenVersion(const QString& path) const
+std::optional<QByteArray> VTTemplateStore::seenVersion(const QString& locator) const
 {
-    const auto seen = m_seenVersions.constFind(path);
+    const auto seen = m_seenVersions.constFind(locator);
     return seen == m_seenVersions.cend() ? std::nullopt : std::optional<QByteArray>(*seen);
 }
 
@@ -600,7 +600,7 @@ void VTTemplateStore::create(QStandardItemModel* model, const TemplateInfo& info
     storeEntry(model, info, locator, QByteArray(), [done = std::move(done)](const VTResult& outcome) { done(outcome); });
 }
 
-void VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
+void VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, const QString& locator,
                            const QByteArray& openedVersion, Done done)
 {
     // Someone else's save since the editor opened the template would be
@@ -608,10 +608,10 @@ void VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, 
     // one step, so that no save can slip in between. The catalogue follows
     // the entry only once it really holds the edit; otherwise its views
     // would disagree with what is stored.
-    storeEntry(model, info, path, openedVersion, [this, path, info, done = std::move(done)](const VTResult& outcome) {
+    storeEntry(model, info, locator, openedVersion, [this, locator, info, done = std::move(done)](const VTResult& outcome) {
         if (outcome.done()) {
-            setHeader(path, info);
-            if (m_checked >= 0 && checkedPath() == path) {
+            setHeader(locator, info);
+            if (m_checked >= 0 && checkedLocator() == locator) {
                 emit checkedTemplateSaved();
                 renameChecked(info.name);
             }

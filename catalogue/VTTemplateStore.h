@@ -73,27 +73,28 @@ public:
     void check(int entry);
 
     /// A new, checked entry at the end.
-    void add(const QString& name, const QString& path, const TemplateInfo& header);
+    void add(const QString& name, const QString& locator, const TemplateInfo& header);
     /// Names the checked entry anew, unless an entry already carries the name.
     void renameChecked(const QString& name);
     struct Entry
     {
         QString name;
-        QString path;
+        QString locator;
     };
     /// Takes the checked entry out and checks the entry added last. Returns
-    /// that entry, with its file as listed before the removal (an entry may
-    /// share its name with the removed one), or nothing when none is left.
+    /// that entry, with its locator as listed before the removal (an entry
+    /// may share its name with the removed one), or nothing when none is left.
     std::optional<Entry> removeChecked();
-    /// Replaces the header of a listed file; an unlisted file stays unlisted.
-    void setHeader(const QString& path, const TemplateInfo& header);
+    /// Replaces the header of a listed entry; an unlisted one stays unlisted.
+    void setHeader(const QString& locator, const TemplateInfo& header);
 
-    /// The file of a name, of the checked entry, and the checked entry's
-    /// header; empty when there is none.
-    QString pathOf(const QString& name) const { return m_templateFiles.value(name); }
-    QString checkedPath() const;
+    /// The locator of an entry's name, of the checked entry, and the checked
+    /// entry's header; empty when there is none.
+    QString entryLocator(const QString& name) const { return m_templateFiles.value(name); }
+    QString checkedLocator() const;
     TemplateInfo checkedHeader() const;
-    bool listsFile(const QString& path) const;
+    /// Whether an entry has that locator.
+    bool lists(const QString& locator) const;
     /// The name itself when no template has it, else the first of name1,
     /// name2, … that none has.
     QString freeName(const QString& name) const;
@@ -143,7 +144,7 @@ public:
     /// Reads a template (a file, or an entry of a location) into a tree;
     /// error, when not null, receives why it gave no usable header; version, when not null, what the file
     /// held as it was read (taken first, so it is never newer than the tree).
-    TemplateInfo read(QStandardItemModel* model, const QString& path, bool checkable,
+    TemplateInfo read(QStandardItemModel* model, const QString& locator, bool checkable,
                       TemplateReadError* error = nullptr, QByteArray* version = nullptr);
     /// Whether reading or writing the entry waits on a server: read() would
     /// hold its caller that long, readLater() does not, and save(),
@@ -158,7 +159,7 @@ public:
                             TemplateReadError* error = nullptr, QByteArray* version = nullptr);
     /// The version of the file as this store last read or wrote it; nothing
     /// when it never did.
-    std::optional<QByteArray> seenVersion(const QString& path) const;
+    std::optional<QByteArray> seenVersion(const QString& locator) const;
     /// A read of an entry that gave no template: why, and what the entry held
     /// then (null when its content could not be had at all).
     struct FailedRead
@@ -182,7 +183,7 @@ public:
     /// when it is the open template, its views (through
     /// checkedTemplateSaved) and its name. An entry changed since it was
     /// opened is left alone (Conflict).
-    void save(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
+    void save(QStandardItemModel* model, const TemplateInfo& info, const QString& locator,
               const QByteArray& openedVersion, Done done);
 
     const VTTemplateFolder& folder() const;

@@ -60,7 +60,7 @@ void VTControlSymbolicMapping::refuseActivation(const VTSymbolicFeature& record,
                                                 const QString& reason)
 {
     VTClassActivation::releaseTool(canvas);
-    emit failed(Failure::ClassNotActivated, featureItemText(record.code, record.name), m_store->checkedPath(),
+    emit failed(Failure::ClassNotActivated, featureItemText(record.code, record.name), m_store->checkedLocator(),
                 reason);
 }
 

@@ -24,7 +24,7 @@
 
 void VTControlSymbolicMapping::onManagementTemplate()
 {
-    const QString path = m_store->checkedPath();
+    const QString path = m_store->checkedLocator();
     if (path.isEmpty())
         return;
     // The manager starts from the panel's current class.
@@ -44,9 +44,9 @@ void VTControlSymbolicMapping::onManagementTemplate()
             });
     // The manager's check of the panel's template marks the panel's tree.
     connect(&manager, &VTSymbolicManager::templateChecked, this,
-            [this](const QString& checkedPath, const VTTemplateCheck::Result& result) {
-                if (checkedPath == m_treeLocator)
-                    markCheckedClasses(checkedPath, result.findings);
+            [this](const QString& checkedLocator, const VTTemplateCheck::Result& result) {
+                if (checkedLocator == m_treeLocator)
+                    markCheckedClasses(checkedLocator, result.findings);
             });
     connect(&manager, &VTSymbolicManager::templateNotExported, this,
             [this](const QString& name, const QString& file, const QString& reason) {
@@ -106,7 +106,7 @@ void VTControlSymbolicMapping::replaceUnreadable(const QString& locator)
     }
     // The replacement lands only over the content the user was told of.
     const std::optional<VTTemplateStore::FailedRead> failed = m_store->failedRead(locator);
-    if (!failed || m_store->checkedPath() != locator)
+    if (!failed || m_store->checkedLocator() != locator)
         return;
     if (!confirmDeletion(this, title,
                          tr("The template in %1, which cannot be read, is replaced by the template \"%2\" of %3.")

@@ -56,7 +56,7 @@ void VTControlSymbolicMapping::onTemplateTriggered(QAction* action)
         return;
     m_store->check(entry);
     const QString name = m_store->entries().at(entry);
-    openTemplate(name, m_store->pathOf(name));
+    openTemplate(name, m_store->entryLocator(name));
 }
 
 // Every road to the tree comes through here first, so that nothing finds,
@@ -70,14 +70,14 @@ void VTControlSymbolicMapping::ensureTemplateOpened()
         m_templatePending = false;
         return;
     }
-    openTemplate(m_store->entries().at(checked), m_store->checkedPath());
+    openTemplate(m_store->entries().at(checked), m_store->checkedLocator());
 }
 
 // A template not read yet is read as saved once it is needed.
 void VTControlSymbolicMapping::reopenSavedTemplate()
 {
     if (!m_templatePending)
-        openTemplate(m_store->entries().value(m_store->checkedEntry()), m_store->checkedPath());
+        openTemplate(m_store->entries().value(m_store->checkedEntry()), m_store->checkedLocator());
 }
 
 // A colleague changed the open template, or took it out of the folder: the
@@ -86,7 +86,7 @@ void VTControlSymbolicMapping::followOpenTemplate()
 {
     if (m_templatePending)
         return;
-    const QString path = m_store->checkedPath();
+    const QString path = m_store->checkedLocator();
     if (path.isEmpty()) {
         dropPendingOpen();
         m_model->removeRows(0, m_model->rowCount());
@@ -126,7 +126,7 @@ void VTControlSymbolicMapping::openTemplate(const QString& name, const QString& 
         if (!self || self->m_openTicket != ticket)
             return;
         self->hideLoading();
-        if (self->m_store->checkedPath() != path)
+        if (self->m_store->checkedLocator() != path)
             return;
         self->showTemplate(name, path, [&self, &path, &loaded](TemplateReadError* error) {
             return self->m_store->readLoaded(self->m_model, path, loaded, false, error);
@@ -265,7 +265,7 @@ void VTControlSymbolicMapping::onImportTemplate()
     if (path.isEmpty())
         return;
 
-    if (m_store->listsFile(path)) {
+    if (m_store->lists(path)) {
         QMessageBox box(QMessageBox::Information, tr("Import template"), tr("The template already exits."),
                         QMessageBox::Close, this);
         box.button(QMessageBox::Close)->setText(tr("Close"));
@@ -334,7 +334,7 @@ bool VTControlSymbolicMapping::showRefusal(const QString& title, const QString& 
 
 void VTControlSymbolicMapping::onDeleteTemplate()
 {
-    const QString locator = m_store->checkedPath();
+    const QString locator = m_store->checkedLocator();
     if (locator.isEmpty())
         return;
     // A shared catalogue's entry goes for everyone, so one the user may not
@@ -355,7 +355,7 @@ void VTControlSymbolicMapping::onDeleteTemplate()
                              + tr("Are you sure to delete it?"),
                          tr("Delete"), tr("Cancel")))
         return;
-    if (m_store->checkedPath() != locator)
+    if (m_store->checkedLocator() != locator)
         return;
     const QPointer<VTControlSymbolicMapping> self(this);
     m_store->removeStored(locator, shown, [self, locator](const VTResult& result) {
@@ -372,12 +372,12 @@ void VTControlSymbolicMapping::showRemoved(const QString& locator, const VTResul
     }
     // Another template opened while the server answered: the listing drops
     // the removed entry when it is read again.
-    if (m_store->checkedPath() != locator)
+    if (m_store->checkedLocator() != locator)
         return;
     // The entry added last opens in place of the deleted one.
     const std::optional<VTTemplateStore::Entry> next = m_store->removeChecked();
     if (next) {
-        openTemplate(next->name, next->path);
+        openTemplate(next->name, next->locator);
     } else {
         m_templatePending = false;
         dropPendingOpen();

@@ -46,7 +46,7 @@ QVariant VTTemplateChoiceModel::data(const QModelIndex& index, int role) const
     case EntryRole:
         return row;
     case LocatorRole:
-        return m_store->pathOf(m_names.at(row));
+        return m_store->entryLocator(m_names.at(row));
     case ReachableRole: {
         const VTCatalogueLocation* location = locationOfRow(row);
         return !location || location->reachable();
@@ -87,14 +87,14 @@ QString VTTemplateChoiceModel::unreachableNote(const VTCatalogueLocation* locati
 
 const VTCatalogueLocation* VTTemplateChoiceModel::locationOfRow(int row) const
 {
-    return m_store->locationOf(m_store->pathOf(m_names.at(row)));
+    return m_store->locationOf(m_store->entryLocator(m_names.at(row)));
 }
 
 // The own folder is where templates are unless said otherwise; an imported
 // file that no location keeps is where it lies.
 QString VTTemplateChoiceModel::originOf(int row) const
 {
-    const QString locator = m_store->pathOf(m_names.at(row));
+    const QString locator = m_store->entryLocator(m_names.at(row));
     const VTCatalogueLocation* location = m_store->locationOf(locator);
     if (!location)
         return locator.isEmpty() ? QString() : QDir::toNativeSeparators(locator);

@@ -191,7 +191,7 @@ void VTTemplateMenu::showOrigins()
 
 QString VTTemplateMenu::originOf(int entry) const
 {
-    const VTCatalogueLocation* location = m_store->locationOf(m_store->pathOf(m_store->entries().value(entry)));
+    const VTCatalogueLocation* location = m_store->locationOf(m_store->entryLocator(m_store->entries().value(entry)));
     return location ? location->label() : QString();
 }
 
@@ -221,13 +221,13 @@ void VTTemplateMenu::markEntries()
     if (notes.isEmpty() && m_marked == 0)
         return;
     for (int entry = 0; entry < m_entries.size(); ++entry)
-        markEntry(entry, notes.value(m_store->locationOf(m_store->pathOf(m_store->entries().at(entry)))));
+        markEntry(entry, notes.value(m_store->locationOf(m_store->entryLocator(m_store->entries().at(entry)))));
 }
 
 void VTTemplateMenu::markEntry(int entry)
 {
     markEntry(entry, VTTemplateChoiceModel::unreachableNote(
-                         m_store->locationOf(m_store->pathOf(m_store->entries().at(entry)))));
+                         m_store->locationOf(m_store->entryLocator(m_store->entries().at(entry)))));
 }
 
 // The entry stays: the user may still choose it and learn why it does not

@@ -12,7 +12,7 @@ namespace {
 // refuses control characters.
 const QChar Separator(0x1f);
 
-QString pathOf(const QModelIndex& index)
+QString entryLocator(const QModelIndex& index)
 {
     QString path;
     for (QModelIndex at = index; at.isValid(); at = at.parent())
@@ -52,7 +52,7 @@ VTTreeState VTTreeState::of(const QTreeView& view)
         });
     }
     if (view.currentIndex().isValid())
-        state.m_current = pathOf(view.currentIndex());
+        state.m_current = entryLocator(view.currentIndex());
     return state;
 }
 

@@ -51,7 +51,7 @@ private slots:
         store.scan();
         QCOMPARE(store.entries(), (QStringList{"Rivers", "Roads"}));
         QCOMPARE(store.checkedEntry(), 0);
-        QCOMPARE(store.checkedPath(), m_rivers);
+        QCOMPARE(store.checkedLocator(), m_rivers);
         QCOMPARE(store.checkedHeader().symbolDb, QString("Lib"));
     }
 

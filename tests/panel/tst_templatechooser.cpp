@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(triggered.size(), 1);
         QCOMPARE(triggered.at(0).at(0).value<QAction*>(), entry("Roads 123"));
         QCOMPARE(access().templateGroup()->checkedAction(), entry("Roads 123"));
-        QCOMPARE(access().store()->checkedPath(), TemplateFolder::path() + "/t123.xml");
+        QCOMPARE(access().store()->checkedLocator(), TemplateFolder::path() + "/t123.xml");
         QCOMPARE(topLevelTexts(access().model()), QStringList{"C123[fC123]"});
         // The open template is among the entries the menu shows.
         QVERIFY(entry("Roads 123")->isVisible());
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(shownRows(rows, VTTemplateChoiceModel::OriginColumn), (QStringList{QString(), location->label()}));
         QTest::keyClick(chooserFilter(), Qt::Key_Down);
         QTest::keyClick(chooserFilter(), Qt::Key_Return);
-        QCOMPARE(access().store()->checkedPath(), location->newLocator("roads"));
+        QCOMPARE(access().store()->checkedLocator(), location->newLocator("roads"));
         QCOMPARE(topLevelTexts(access().model()), QStringList{"T50[fT50]"});
 
         // The menu names origins only where names collide, and stops when

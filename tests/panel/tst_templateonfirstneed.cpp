@@ -96,7 +96,7 @@ private slots:
         PanelAccess access(m_panel.get());
         // The catalogue and its menu are there as before; the body is not read.
         QCOMPARE(access.templateGroup()->checkedAction()->text(), QString("Alpha"));
-        QCOMPARE(access.store()->checkedPath(), path);
+        QCOMPARE(access.store()->checkedLocator(), path);
         QVERIFY(!access.store()->seenVersion(path));
         QCOMPARE(access.model()->rowCount(), 0);
 

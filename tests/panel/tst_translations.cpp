@@ -36,7 +36,7 @@ const QByteArray sampleTemplate = R"(<template name="Roads" symbolDb="Symbols">
 // of the menu) is no text of the library and is left out.
 using Texts = QMap<QString, QString>;
 
-QString pathOf(const QObject* object, const QObject* top)
+QString entryLocator(const QObject* object, const QObject* top)
 {
     QStringList names;
     for (; object && object != top; object = object->parent())
@@ -70,7 +70,7 @@ Texts textsOf(QWidget* top)
     addText(texts, QStringLiteral(".windowTitle"), top->windowTitle());
     const QList<QWidget*> widgets = top->findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
-        const QString path = pathOf(widget, top);
+        const QString path = entryLocator(widget, top);
         addText(texts, path + QStringLiteral(".toolTip"), widget->toolTip());
         if (auto* label = qobject_cast<QLabel*>(widget))
             addText(texts, path + QStringLiteral(".text"), label->text());

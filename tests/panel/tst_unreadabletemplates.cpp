@@ -280,7 +280,7 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
         const PanelAccess panel(m_panel.get());
         // A database's catalogue is listed once the panel shows.
-        QTRY_COMPARE(panel.store()->checkedPath(), m_locator);
+        QTRY_COMPARE(panel.store()->checkedLocator(), m_locator);
         QTRY_COMPARE(topLevelTexts(panel.model()), QStringList({"0100[Transport]", "0200[Water]"}));
     }
 
