@@ -69,9 +69,9 @@ bool VTFolderLocation::stillThere(const QString& locator) const { return QFileIn
 VTCatalogueLocation::Outcome VTFolderLocation::load(const QString& locator)
 {
     QFile file;
-    QString reason;
-    if (!openRegularFile(file, locator, &reason))
-        return Outcome::failed(Outcome::Refused, reason);
+    const VTResult opened = openRegularFile(file, locator);
+    if (!opened.done())
+        return Outcome(opened);
     const QByteArray bytes = file.readAll();
     return Outcome::written(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256), bytes);
 }

@@ -304,17 +304,16 @@ QDateTime VTPgCatalogue::unreachableSince() const
 void VTPgCatalogue::listWhole()
 {
     submit(
-        [](VTPgWorker& worker) {
-            QString error;
-            const std::optional<VTPgListing> listing = worker.list({}, -1, true, &error);
-            return listing ? QVariant::fromValue(*listing) : QVariant(error);
-        },
+        [](VTPgWorker& worker) { return QVariant::fromValue(worker.list({}, -1, true)); },
         [this](const std::optional<QVariant>& result) {
-            if (result && result->canConvert<VTPgListing>() && result->userType() == qMetaTypeId<VTPgListing>())
-                apply(result->value<VTPgListing>());
-            else if (result)
+            if (!result)
+                return;
+            const VTPgListing listing = result->value<VTPgListing>();
+            if (listing.result.done())
+                apply(listing);
+            else
                 qCWarning(vtcsmLog).noquote() << QStringLiteral("Template catalogue %1 cannot be listed: %2")
-                                                     .arg(label(), result->toString());
+                                                     .arg(label(), listing.result.reason);
         });
 }
 
@@ -404,13 +403,11 @@ void VTPgCatalogue::reread()
     m_rereading = true;
     submit(
         [names, since, libraries](VTPgWorker& worker) {
-            QString error;
-            const std::optional<VTPgListing> listing = worker.list(names, since, libraries, &error);
-            return listing ? QVariant::fromValue(*listing) : QVariant(error);
+            return QVariant::fromValue(worker.list(names, since, libraries));
         },
         [this](const std::optional<QVariant>& result) {
             m_rereading = false;
-            if (result && result->userType() == qMetaTypeId<VTPgListing>())
+            if (result && result->value<VTPgListing>().result.done())
                 apply(result->value<VTPgListing>());
             // What was heard meanwhile makes the next look.
             if (!m_noticed.isEmpty() || m_noticedUnnamed || m_noticedLibraries)
@@ -564,29 +561,18 @@ QString VTPgCatalogue::freeEntryName(const QString& wanted)
 // says when it connects (start()), which may ask the user for a password.
 void VTPgCatalogue::watch() {}
 
-std::optional<QList<VTPgCatalogue::StyleLibrary>> VTPgCatalogue::styleLibraries(QString* error) const
+std::optional<QList<VTPgCatalogue::StyleLibrary>> VTPgCatalogue::styleLibraries() const
 {
-    if (!m_librariesListed) {
-        if (error)
-            *error = m_state == State::Unreachable ? m_reason : tr("not listed yet");
+    if (!m_librariesListed)
         return std::nullopt;
-    }
     return m_libraries;
 }
 
-QByteArray VTPgCatalogue::styleLibrary(const QString& name, QByteArray* version, QString* error)
+Outcome VTPgCatalogue::styleLibrary(const QString& name)
 {
-    const Outcome outcome = awaitOutcome([name](VTPgWorker& worker) {
+    return awaitOutcome([name](VTPgWorker& worker) {
         return QVariant::fromValue(worker.load(VTPgWorker::librariesTable(), name));
     });
-    if (!outcome.done()) {
-        if (error)
-            *error = outcome.reason;
-        return QByteArray();
-    }
-    if (version)
-        *version = outcome.version;
-    return outcome.content;
 }
 
 Outcome VTPgCatalogue::saveStyleLibrary(const QString& name, const QByteArray& content, const QByteArray& expected)

@@ -92,11 +92,11 @@ public:
 
     using StyleLibrary = VTPgStyleLibrary;
     /// The style libraries by name, without their content, as last listed;
-    /// nothing, with error set when not null, when they were not listed.
-    std::optional<QList<StyleLibrary>> styleLibraries(QString* error = nullptr) const;
-    /// One style library's QGIS style XML; null, with error set, when there
-    /// is none of that name or it cannot be read.
-    QByteArray styleLibrary(const QString& name, QByteArray* version = nullptr, QString* error = nullptr);
+    /// nothing when they were not listed (yet, or since the connection went).
+    std::optional<QList<StyleLibrary>> styleLibraries() const;
+    /// One style library's QGIS style XML and version, or why it cannot be
+    /// had (none of that name, a server that does not answer).
+    Outcome styleLibrary(const QString& name);
     /// Saves a style library if it still holds expected (null: only when
     /// there is none of that name yet).
     Outcome saveStyleLibrary(const QString& name, const QByteArray& content, const QByteArray& expected);

@@ -384,20 +384,20 @@ bool VTPgWorker::tablesExist(QSqlQuery& query, bool* exist)
     return true;
 }
 
-std::optional<VTPgListing> VTPgWorker::list(const QStringList& names, qint64 since, bool libraries, QString* error)
+VTPgListing VTPgWorker::list(const QStringList& names, qint64 since, bool libraries)
 {
     VTPgListing listing;
     listing.whole = since < 0;
     if (!m_open) {
-        *error = tr("The catalogue %1 is not connected.").arg(m_label);
-        return std::nullopt;
+        listing.result = VTResult::unreachable(tr("The catalogue %1 is not connected.").arg(m_label));
+        return listing;
     }
     QSqlQuery query(QSqlDatabase::database(m_sqlName, false));
     bool exist = false;
     if (!tablesExist(query, &exist)) {
-        *error = query.lastError().text().trimmed();
+        listing.result = VTResult::refused(query.lastError().text().trimmed());
         checkConnection();
-        return std::nullopt;
+        return listing;
     }
     if (exist) {
         // The header's fields are kept in columns on every save, so that a
@@ -425,10 +425,10 @@ std::optional<VTPgListing> VTPgWorker::list(const QStringList& names, qint64 sin
             query.addBindValue(since);
         }
         if (!query.exec()) {
-            *error = query.lastError().text().trimmed();
+            listing.result = VTResult::refused(query.lastError().text().trimmed());
             logFailure(QStringLiteral("the templates cannot be listed"), query.lastError());
             checkConnection();
-            return std::nullopt;
+            return listing;
         }
         QSet<QString> found;
         while (query.next()) {
@@ -445,27 +445,27 @@ std::optional<VTPgListing> VTPgWorker::list(const QStringList& names, qint64 sin
     } else {
         listing.gone = names;
     }
-    if (libraries && !listLibraries(&listing, error))
-        return std::nullopt;
+    if (libraries)
+        listing.result = listLibraries(&listing);
     if (listing.whole)
         listing.whyReadOnly = whyReadOnly();
     return listing;
 }
 
-bool VTPgWorker::listLibraries(VTPgListing* listing, QString* error)
+VTResult VTPgWorker::listLibraries(VTPgListing* listing)
 {
     QSqlQuery query(QSqlDatabase::database(m_sqlName, false));
     bool exist = false;
     if (!tablesExist(query, &exist)
         || (exist && !query.exec(QStringLiteral("SELECT name, version FROM %1 ORDER BY name").arg(table(librariesTable()))))) {
-        *error = query.lastError().text().trimmed();
+        const QString reason = query.lastError().text().trimmed();
         checkConnection();
-        return false;
+        return VTResult::refused(reason);
     }
     listing->librariesListed = true;
     while (exist && query.next())
         listing->libraries.append(VTPgStyleLibrary{query.value(0).toString(), versionText(query.value(1))});
-    return true;
+    return VTResult();
 }
 
 VTPgEntry VTPgWorker::vetted(const QSqlQuery& row)

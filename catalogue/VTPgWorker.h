@@ -37,6 +37,8 @@ struct VTPgStyleLibrary
 /// What a look at the catalogue found: every row, or only those asked for.
 struct VTPgListing
 {
+    /// Refused or unreachable: nothing else here holds.
+    VTResult result;
     bool whole = false;
     QList<VTPgEntry> entries;
     /// Rows asked for by name that are gone.
@@ -83,7 +85,7 @@ public:
 
     /// Every row (names empty, since < 0), or the named rows and those
     /// saved after since; nothing, with error set, when it cannot be read.
-    std::optional<VTPgListing> list(const QStringList& names, qint64 since, bool libraries, QString* error);
+    VTPgListing list(const QStringList& names, qint64 since, bool libraries);
     VTCatalogueLocation::Outcome load(const QString& table, const QString& name);
     VTCatalogueLocation::Outcome store(const QString& name, const QByteArray& content, const TemplateInfo& header,
                                        const QByteArray& expected);
@@ -126,7 +128,7 @@ private:
     VTCatalogueLocation::Outcome conflict(const QString& table, const QString& name);
     VTCatalogueLocation::Outcome unreachable(const QString& reason) const;
     VTPgEntry vetted(const QSqlQuery& row);
-    bool listLibraries(VTPgListing* listing, QString* error);
+    VTResult listLibraries(VTPgListing* listing);
     /// After a failed statement: whether the connection itself is gone
     /// (then lost() has told).
     bool checkConnection();

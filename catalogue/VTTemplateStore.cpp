@@ -534,9 +534,9 @@ void VTTemplateStore::storeEntry(QStandardItemModel* model, const TemplateInfo& 
 {
     using Outcome = VTCatalogueLocation::Outcome;
     QByteArray bytes;
-    QString problem;
-    if (!writeTemplateData(model, info, &bytes, &problem)) {
-        done(Outcome::failed(Outcome::Refused, problem));
+    const VTResult serialized = writeTemplateData(model, info, &bytes);
+    if (!serialized.done()) {
+        done(Outcome(serialized));
         return;
     }
     storeBytes(locator, bytes, info, expected, [this, locator, bytes, info, done](const Outcome& outcome) {

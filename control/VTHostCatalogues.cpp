@@ -185,7 +185,10 @@ void VTHostCatalogues::lendStyleLibraries()
                     *loadError = QStringLiteral("its catalogue is no longer listed");
                     return QByteArray();
                 }
-                return source->styleLibrary(name, nullptr, loadError);
+                const VTCatalogueLocation::Outcome loaded = source->styleLibrary(name);
+                if (!loaded.done())
+                    *loadError = loaded.reason;
+                return loaded.done() ? loaded.content : QByteArray();
             };
             const auto styleDb = VTApplication::styleLibraryFromLoader(name, loader,
                                                                        database->label() + QLatin1Char('/') + name);

@@ -63,7 +63,7 @@ bool openDescriptor(const QString& path, int& fd, QString& reason)
 
 } // namespace
 
-bool openRegularFile(QFile& file, const QString& path, QString* reason)
+VTResult openRegularFile(QFile& file, const QString& path)
 {
     QString problem;
 #ifdef Q_OS_UNIX
@@ -86,7 +86,5 @@ bool openRegularFile(QFile& file, const QString& path, QString* reason)
             problem = QStringLiteral("cannot be opened: %1").arg(file.errorString());
     }
 #endif
-    if (!opened && reason)
-        *reason = problem;
-    return opened;
+    return opened ? VTResult() : VTResult::refused(problem);
 }

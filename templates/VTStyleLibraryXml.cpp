@@ -253,8 +253,11 @@ StyleLibraryCheck checkStyleLibraryFile(const QString& path)
 {
     StyleLibraryCheck check;
     QFile file;
-    if (!openRegularFile(file, path, &check.reason))
+    const VTResult opened = openRegularFile(file, path);
+    if (!opened.done()) {
+        check.reason = opened.reason;
         return check;
+    }
     // The size is known before anything is read. A file growing meanwhile is
     // cut one byte past what it held; those bytes are what is checked and
     // handed on. (QIODevice::read reserves all it is asked for.)

@@ -642,10 +642,10 @@ TemplateReadError namelessTemplate() { return TemplateReadError{NamelessTemplate
 // link to a named pipe would otherwise hold the host's start up for good.
 bool openTemplate(QFile& file, const QString& path, TemplateReadError& error)
 {
-    QString reason;
-    if (openRegularFile(file, path, &reason))
+    const VTResult opened = openRegularFile(file, path);
+    if (opened.done())
         return true;
-    error = TemplateReadError{reason, 0, 0};
+    error = TemplateReadError{opened.reason, 0, 0};
     return false;
 }
 
@@ -690,7 +690,7 @@ bool writeTextAttribute(QXmlStreamWriter& writer, const QString& name, const QSt
     return true;
 }
 
-bool writeFeatureElement(QStandardItem* item, QXmlStreamWriter& writer, QString* error)
+VTResult writeFeatureElement(QStandardItem* item, QXmlStreamWriter& writer)
 {
     const VTSymbolicFeature feature = featureOf(item);
     QString problem;
@@ -709,9 +709,10 @@ bool writeFeatureElement(QStandardItem* item, QXmlStreamWriter& writer, QString*
         writer.writeAttribute(QStringLiteral("fieldType"), QString::number(field.fieldType));
     }
     writer.writeEndElement();
-    if (!ok && error)
-        *error = QStringLiteral("feature class \"%1\": %2").arg(featureItemText(feature.code, feature.name), problem);
-    return ok;
+    if (!ok)
+        return VTResult::refused(
+            QStringLiteral("feature class \"%1\": %2").arg(featureItemText(feature.code, feature.name), problem));
+    return VTResult();
 }
 
 // The header of a document already proven well-formed, from the start tag of
@@ -735,29 +736,27 @@ TemplateInfo rootHeader(const QByteArray& head, TemplateReadError& error)
     return TemplateInfo();
 }
 
-bool writeTemplateDocument(QIODevice& file, QStandardItemModel& model, const TemplateInfo& info, QString& problem)
+VTResult writeTemplateDocument(QIODevice& file, QStandardItemModel& model, const TemplateInfo& info)
 {
+    QString problem;
     QXmlStreamWriter writer(&file);
     writer.setCodec("UTF-8");
     writer.setAutoFormatting(true);
     writer.setAutoFormattingIndent(4);
     writer.writeStartDocument();
     writer.writeStartElement(QStringLiteral("template"));
-    bool ok = writeTextAttribute(writer, QStringLiteral("name"), info.name, &problem)
+    const bool headerWritten = writeTextAttribute(writer, QStringLiteral("name"), info.name, &problem)
         && writeTextAttribute(writer, QStringLiteral("symbolDb"), info.symbolDb, &problem);
-    if (!ok)
-        problem = QStringLiteral("the template header: %1").arg(problem);
-    for (int row = 0; ok && row < model.rowCount(); ++row) {
+    VTResult result = headerWritten ? VTResult() : VTResult::refused(QStringLiteral("the template header: %1").arg(problem));
+    for (int row = 0; result.done() && row < model.rowCount(); ++row) {
         if (QStandardItem* item = model.item(row))
-            ok = writeFeatureNode(item, writer, &problem);
+            result = writeFeatureNode(item, writer);
     }
     writer.writeEndElement();
     writer.writeEndDocument();
-    if (ok && writer.hasError()) {
-        problem = QStringLiteral("writing failed: %1").arg(file.errorString());
-        return false;
-    }
-    return ok;
+    if (result.done() && writer.hasError())
+        return VTResult::refused(QStringLiteral("writing failed: %1").arg(file.errorString()));
+    return result;
 }
 
 TemplateInfo headerOfBytes(const QByteArray& bytes, TemplateReadError& error);
@@ -889,19 +888,18 @@ TemplateInfo readTemplateHeaderData(const QByteArray& bytes, TemplateReadError* 
     return info;
 }
 
-bool writeTemplateData(QStandardItemModel* model, const TemplateInfo& info, QByteArray* bytes, QString* error)
+VTResult writeTemplateData(QStandardItemModel* model, const TemplateInfo& info, QByteArray* bytes)
 {
-    QString problem = QStringLiteral("there is no tree to write");
     QBuffer buffer;
-    const bool written = model && buffer.open(QIODevice::WriteOnly) && writeTemplateDocument(buffer, *model, info, problem);
-    if (written && bytes)
+    if (!model || !buffer.open(QIODevice::WriteOnly))
+        return VTResult::refused(QStringLiteral("there is no tree to write"));
+    const VTResult written = writeTemplateDocument(buffer, *model, info);
+    if (written.done() && bytes)
         *bytes = buffer.data();
-    if (!written && error)
-        *error = problem;
     return written;
 }
 
-bool writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer, QString* error)
+VTResult writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer)
 {
     // Depth of the "field" elements of a feature, counting "template" as 1.
     constexpr int FieldDepthBelowFeature = 2;
@@ -912,8 +910,9 @@ bool writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer, QString* er
     };
     std::vector<Step> path;
     path.push_back({item, 0});
-    if (!writeFeatureElement(item, writer, error))
-        return false;
+    const VTResult first = writeFeatureElement(item, writer);
+    if (!first.done())
+        return first;
     while (!path.empty()) {
         Step& step = path.back();
         if (step.nextRow >= step.item->rowCount()) {
@@ -924,39 +923,33 @@ bool writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer, QString* er
         QStandardItem* child = step.item->child(step.nextRow++);
         if (!child)
             continue;
-        if (1 + int(path.size()) + 1 + FieldDepthBelowFeature > TemplateDepthLimit) {
-            if (error)
-                *error = QStringLiteral("the feature tree nests deeper than a file of at most %1 levels can hold")
-                             .arg(TemplateDepthLimit);
-            return false;
-        }
+        if (1 + int(path.size()) + 1 + FieldDepthBelowFeature > TemplateDepthLimit)
+            return VTResult::refused(
+                QStringLiteral("the feature tree nests deeper than a file of at most %1 levels can hold")
+                    .arg(TemplateDepthLimit));
         path.push_back({child, 0});
-        if (!writeFeatureElement(child, writer, error))
-            return false;
+        const VTResult written = writeFeatureElement(child, writer);
+        if (!written.done())
+            return written;
     }
-    return true;
+    return VTResult();
 }
 
-bool writeTemplateFile(QStandardItemModel* model, const TemplateInfo& info, const QString& path, QString* error)
+VTResult writeTemplateFile(QStandardItemModel* model, const TemplateInfo& info, const QString& path)
 {
-    QString problem;
-    bool written = false;
-    if (!model) {
-        problem = QStringLiteral("there is no tree to write");
-    } else {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            problem = QStringLiteral("cannot be opened for writing: %1").arg(file.errorString());
-        else if (!writeTemplateDocument(file, *model, info, problem))
-            file.cancelWriting();
-        else if (!file.commit())
-            problem = QStringLiteral("the new content could not replace the old: %1").arg(file.errorString());
-        else
-            written = true;
+    if (!model)
+        return VTResult::refused(QStringLiteral("there is no tree to write"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return VTResult::refused(QStringLiteral("cannot be opened for writing: %1").arg(file.errorString()));
+    const VTResult written = writeTemplateDocument(file, *model, info);
+    if (!written.done()) {
+        file.cancelWriting();
+        return written;
     }
-    if (!written && error)
-        *error = problem;
-    return written;
+    if (!file.commit())
+        return VTResult::refused(QStringLiteral("the new content could not replace the old: %1").arg(file.errorString()));
+    return VTResult();
 }
 
 bool checkBoundedXml(const QByteArray& bytes, int depthLimit, TemplateReadError* error, const XmlElementVisitor& visit)

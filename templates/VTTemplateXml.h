@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TemplateInfo.h"
+#include "VTResult.h"
 
 #include <QIcon>
 #include <QMap>
@@ -70,24 +71,21 @@ TemplateInfo readTemplateHeaderData(const QByteArray& bytes, TemplateReadError* 
 TemplateInfo readTemplateData(QStandardItemModel* model, const QByteArray& bytes, bool checkable,
                               const QMap<int, QIcon>& icons, TemplateReadError* error = nullptr);
 
-/// The bytes writeTemplateFile would write, into bytes; false, with error
-/// (when not null) set, when it would write nothing.
-bool writeTemplateData(QStandardItemModel* model, const TemplateInfo& info, QByteArray* bytes,
-                       QString* error = nullptr);
+/// The bytes writeTemplateFile would write, into bytes; refused, and
+/// nothing in bytes, when it would write nothing.
+VTResult writeTemplateData(QStandardItemModel* model, const TemplateInfo& info, QByteArray* bytes);
 
 /// Writes the model and header as a template file. The file is replaced
 /// atomically: it holds either its old content or the complete new one.
-/// Returns whether the new content was written; texts that XML cannot carry
-/// and trees nested deeper than TemplateDepthLimit allows are not written.
-/// error, when not null, receives why not.
-bool writeTemplateFile(QStandardItemModel* model, const TemplateInfo& info, const QString& path,
-                       QString* error = nullptr);
+/// Texts that XML cannot carry and trees nested deeper than
+/// TemplateDepthLimit allows are not written (refused, saying which).
+VTResult writeTemplateFile(QStandardItemModel* model, const TemplateInfo& info, const QString& path);
 
 /// Writes one feature class and its descendants as a "feature" element at the
-/// writer's current position, which is taken to be inside "template". Returns
-/// false, leaving the element unfinished, when a text cannot be carried by XML
-/// or the tree is too deep to be read back; error, when not null, says which.
-bool writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer, QString* error = nullptr);
+/// writer's current position, which is taken to be inside "template".
+/// Refused, leaving the element unfinished, when a text cannot be carried by
+/// XML or the tree is too deep to be read back, saying which.
+VTResult writeFeatureNode(QStandardItem* item, QXmlStreamWriter& writer);
 
 /// Called with the reader standing on a start element and that element's
 /// depth, the root counting as 1.

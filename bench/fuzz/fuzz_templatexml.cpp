@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int depth = 0;
     const QStringList before = dump(model, depth);
     const QString& output = scratch("out");
-    if (!writeTemplateFile(&model, info, output)) {
+    if (!writeTemplateFile(&model, info, output).done()) {
         if (1 + depth + 2 <= TemplateDepthLimit)
             fail("accepted tree could not be written");
         return 0;

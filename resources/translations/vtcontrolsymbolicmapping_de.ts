@@ -310,10 +310,6 @@
         <translation>Der Katalog %1 ist seit %2 nicht erreichbar: %3</translation>
     </message>
     <message>
-        <source>not listed yet</source>
-        <translation>noch nicht gelesen</translation>
-    </message>
-    <message>
         <source>The catalogue %1 is still being read. Try again in a moment.</source>
         <translation>Der Katalog %1 wird noch gelesen. Versuchen Sie es gleich noch einmal.</translation>
     </message>

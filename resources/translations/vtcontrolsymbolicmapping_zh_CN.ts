@@ -309,10 +309,6 @@
         <translation>目录 %1 自 %2 起无法访问：%3</translation>
     </message>
     <message>
-        <source>not listed yet</source>
-        <translation>尚未列出</translation>
-    </message>
-    <message>
         <source>The catalogue %1 is still being read. Try again in a moment.</source>
         <translation>目录 %1 仍在读取中。请稍后再试。</translation>
     </message>

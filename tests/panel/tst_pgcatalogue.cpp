@@ -432,7 +432,9 @@ private slots:
         QVERIFY(listed);
         QCOMPARE(listed->at(0).name, QString("Topographic"));
         QByteArray version;
-        QCOMPARE(colleague.styleLibrary("Topographic", &version), style);
+        const VTCatalogueLocation::Outcome fetched = colleague.styleLibrary("Topographic");
+        QCOMPARE(fetched.content, style);
+        version = fetched.version;
         QCOMPARE(version, listed->at(0).version);
 
         const VTCatalogueLocation::Outcome second =

@@ -166,7 +166,7 @@ private slots:
         buildThreeLevels(original);
         const QString path = m_dir.filePath("roundtrip.xml");
         const TemplateInfo header{QStringLiteral("Base \"map\" <1> & \t\r\n"), QStringLiteral("Style&DB")};
-        QVERIFY(writeTemplateFile(&original, header, path));
+        QVERIFY(writeTemplateFile(&original, header, path).done());
 
         QStandardItemModel back;
         const TemplateInfo info = readTemplateFile(&back, path, false, m_icons);
@@ -184,7 +184,7 @@ private slots:
         group->appendRow(itemOf(feature("01_1", "Leaf", -2)));
         model.appendRow(group);
         const QString path = m_dir.filePath("layout.xml");
-        QVERIFY(writeTemplateFile(&model, {QStringLiteral("T"), QString()}, path));
+        QVERIFY(writeTemplateFile(&model, {QStringLiteral("T"), QString()}, path).done());
         QCOMPARE(contentOf(path),
                  QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                             "<template name=\"T\" symbolDb=\"\">\n"
@@ -203,7 +203,7 @@ private slots:
     {
         QStandardItemModel model;
         const QString path = m_dir.filePath("empty.xml");
-        QVERIFY(writeTemplateFile(&model, {QStringLiteral("E"), QStringLiteral("db")}, path));
+        QVERIFY(writeTemplateFile(&model, {QStringLiteral("E"), QStringLiteral("db")}, path).done());
         QCOMPARE(contentOf(path), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                              "<template name=\"E\" symbolDb=\"db\"/>\n"));
     }
@@ -213,7 +213,7 @@ private slots:
         QStandardItemModel model;
         model.appendRow(new QStandardItem(QStringLiteral("bare")));
         const QString path = m_dir.filePath("bare.xml");
-        QVERIFY(writeTemplateFile(&model, {QStringLiteral("B"), QString()}, path));
+        QVERIFY(writeTemplateFile(&model, {QStringLiteral("B"), QString()}, path).done());
         QVERIFY(contentOf(path).contains(
             "<feature code=\"\" name=\"\" type=\"0\" datasetName=\"\" renderField=\"\">\n        <fields/>"));
     }
@@ -815,7 +815,7 @@ private slots:
         const QString path = file(QStringLiteral("replace.xml"), QByteArray(20000, ' ') + "<template name=\"Old\"/>");
         QStandardItemModel model;
         model.appendRow(itemOf(feature("A", "a", 1)));
-        QVERIFY(writeTemplateFile(&model, {QStringLiteral("New"), QString()}, path));
+        QVERIFY(writeTemplateFile(&model, {QStringLiteral("New"), QString()}, path).done());
         QVERIFY(contentOf(path).startsWith("<?xml"));
         QCOMPARE(readTemplateInfo(path).name, QString("New"));
         QCOMPARE(QDir(m_dir.path()).entryList(QStringList{"replace.xml*"}, QDir::Files), QStringList{"replace.xml"});
@@ -845,8 +845,9 @@ private slots:
         auto* top = itemOf(feature("A", "a", 1));
         top->appendRow(itemOf(feature("B", "b", 1, {{"F", "G", inHeader ? QString() : text, 4}})));
         model.appendRow(top);
-        QString error;
-        QVERIFY(!writeTemplateFile(&model, {inHeader ? text : QStringLiteral("New"), QString()}, path, &error));
+        const VTResult written = writeTemplateFile(&model, {inHeader ? text : QStringLiteral("New"), QString()}, path);
+        const QString error = written.reason;
+        QCOMPARE(written.kind, VTResult::Refused);
         QVERIFY2(error.contains(inHeader ? QStringLiteral("the template header: its \"name\"")
                                          : QStringLiteral("feature class \"B[b]\": its \"value\"")),
                  qPrintable(error));
@@ -860,7 +861,7 @@ private slots:
         const QString text = QStringLiteral("\U0001F5FA map \u00a0\ufffd");
         model.appendRow(itemOf(feature(text, text, 1, {{text, text, text, 1}})));
         const QString path = m_dir.filePath("astral.xml");
-        QVERIFY(writeTemplateFile(&model, {text, text}, path));
+        QVERIFY(writeTemplateFile(&model, {text, text}, path).done());
         QStandardItemModel back;
         QCOMPARE(readTemplateFile(&back, path, false, m_icons).name, text);
         QCOMPARE(dump(back), dump(model));
@@ -870,10 +871,10 @@ private slots:
     {
         QStandardItemModel model;
         model.appendRow(itemOf(feature("A", "a", 1)));
-        QVERIFY(!writeTemplateFile(&model, {QStringLiteral("T"), QString()}, m_dir.filePath("missing/folder/t.xml")));
+        QVERIFY(!writeTemplateFile(&model, {QStringLiteral("T"), QString()}, m_dir.filePath("missing/folder/t.xml")).done());
         QVERIFY(!QFileInfo::exists(m_dir.filePath("missing")));
         QDir(m_dir.path()).mkdir("folder.xml");
-        QVERIFY(!writeTemplateFile(&model, {QStringLiteral("T"), QString()}, m_dir.filePath("folder.xml")));
+        QVERIFY(!writeTemplateFile(&model, {QStringLiteral("T"), QString()}, m_dir.filePath("folder.xml")).done());
         QVERIFY(QFileInfo(m_dir.filePath("folder.xml")).isDir());
         QCOMPARE(QDir(m_dir.path()).entryList(QStringList{"folder.xml*"}, QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{"folder.xml"});
@@ -894,7 +895,7 @@ private slots:
         rlimit small = saved;
         small.rlim_cur = 16 * 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool written = writeTemplateFile(&model, {QStringLiteral("New"), QString()}, path);
+        const bool written = writeTemplateFile(&model, {QStringLiteral("New"), QString()}, path).done();
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
         QVERIFY(!written);
         QCOMPARE(contentOf(path), old);
@@ -920,7 +921,7 @@ private slots:
         // template, the features, then fields and field below the deepest one.
         QStandardItemModel deepest;
         build(deepest, TemplateDepthLimit - 3);
-        QVERIFY(writeTemplateFile(&deepest, {QStringLiteral("New"), QString()}, path));
+        QVERIFY(writeTemplateFile(&deepest, {QStringLiteral("New"), QString()}, path).done());
         QStandardItemModel back;
         QCOMPARE(readTemplateFile(&back, path, false, m_icons).name, QString("New"));
         QCOMPARE(dump(back), dump(deepest));
@@ -928,13 +929,13 @@ private slots:
         file(QStringLiteral("deep.xml"), old);
         QStandardItemModel tooDeep;
         build(tooDeep, TemplateDepthLimit - 2);
-        QVERIFY(!writeTemplateFile(&tooDeep, {QStringLiteral("New"), QString()}, path));
+        QVERIFY(!writeTemplateFile(&tooDeep, {QStringLiteral("New"), QString()}, path).done());
         QCOMPARE(contentOf(path), old);
     }
 
     void nullModelsAreRefused()
     {
-        QVERIFY(!writeTemplateFile(nullptr, {QStringLiteral("T"), QString()}, m_dir.filePath("null.xml")));
+        QVERIFY(!writeTemplateFile(nullptr, {QStringLiteral("T"), QString()}, m_dir.filePath("null.xml")).done());
         QVERIFY(!QFileInfo::exists(m_dir.filePath("null.xml")));
         const QString path = file(QStringLiteral("fine.xml"), "<template name=\"T\"/>");
         QVERIFY(readTemplateFile(nullptr, path, false, m_icons).name.isEmpty());
