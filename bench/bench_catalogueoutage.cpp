@@ -29,6 +29,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -335,19 +336,25 @@ int main(int argc, char** argv)
         signalServer(SIGSTOP);
         QElapsedTimer clock;
         clock.start();
-        const bool saved = editor.saveTemplate();
+        std::optional<VTResult> told;
+        editor.startSave([&told](const VTResult& result) { told = result; });
+        const qint64 returned = clock.elapsed();
+        waitFor([&] { return told.has_value(); }, 60000);
         const qint64 saveEnded = clock.elapsed();
+        const bool saved = told && told->done();
         const int kept = editor.model()->rowCount();
         waitFor([] { return false; }, int(qMax<qint64>(0, 30000 - clock.elapsed())));
         signalServer(SIGCONT);
         const qint64 stall = heartbeat.longestMs();
         waitFor([&] { return team->reachable() && team->listed(); }, 60000);
         report("server stopped 30 s during a save", "stall <= 100 ms; ends unreachable, keeps edits",
-               QStringLiteral("longest stall %1 ms; save ended after %2 ms, %3, %4 classes kept in the manager")
+               QStringLiteral("longest stall %1 ms; the save returned after %5 ms and ended after %2 ms, %3, %4 "
+                              "classes kept in the manager")
                    .arg(stall)
                    .arg(saveEnded)
                    .arg(saved ? QStringLiteral("written") : QStringLiteral("not written"))
-                   .arg(kept));
+                   .arg(kept)
+                   .arg(returned));
     }
     {
         heartbeat.reset();
