@@ -588,11 +588,15 @@ void VTTemplateStore::settleWrite(const QString& locator, const QByteArray& byte
 
 VTResult VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& info, const QString& path)
 {
+    // A server's entry is no file: what it would answer later must not be
+    // told as a refusal now.
+    if (answersLater(path))
+        return VTResult::refused(tr("%1 is no file.").arg(displayName(path)));
     // The user chose to write over whatever the file holds; a file's folder
     // tells before it returns.
-    std::optional<VTResult> result;
+    VTResult result;
     storeEntry(model, info, path, versionOf(path), [&result](const VTResult& outcome) { result = outcome; });
-    return result.value_or(VTResult::refused(tr("%1 is no file.").arg(displayName(path))));
+    return result;
 }
 
 void VTTemplateStore::create(QStandardItemModel* model, const TemplateInfo& info, const QString& locator, Done done)
