@@ -352,6 +352,7 @@ void VTPgCatalogue::apply(const VTPgListing& listing)
     if (listing.librariesListed) {
         m_libraries = listing.libraries;
         m_librariesListed = true;
+        fetchStyleLibraries();
     }
     if (changedEntries)
         emit changed();
@@ -570,9 +571,57 @@ std::optional<QList<VTPgCatalogue::StyleLibrary>> VTPgCatalogue::styleLibraries(
 
 Outcome VTPgCatalogue::styleLibrary(const QString& name)
 {
-    return awaitOutcome([name](VTPgWorker& worker) {
+    // Symbols are asked for by the host's style system while it draws the
+    // palette, and it waits for the answer: the document fetched beside the
+    // listing spares that wait unless the library changed meanwhile.
+    if (styleLibraryAtHand(name))
+        return m_fetchedLibraries.value(name);
+    return awaitOutcome(libraryLoading(name));
+}
+
+bool VTPgCatalogue::styleLibraryAtHand(const QString& name) const
+{
+    const auto fetched = m_fetchedLibraries.constFind(name);
+    return fetched != m_fetchedLibraries.cend() && isListedLibrary(name, fetched->version);
+}
+
+VTPgCatalogue::Work VTPgCatalogue::libraryLoading(const QString& name)
+{
+    return [name](VTPgWorker& worker) {
         return QVariant::fromValue(worker.load(VTPgWorker::librariesTable(), name));
-    });
+    };
+}
+
+bool VTPgCatalogue::isListedLibrary(const QString& name, const QByteArray& version) const
+{
+    for (const StyleLibrary& library : m_libraries) {
+        if (library.name == name)
+            return library.version == version;
+    }
+    return false;
+}
+
+// Each listed library whose document is not at hand in its listed version
+// is fetched on the worker's thread, one at a time behind the other work.
+void VTPgCatalogue::fetchStyleLibraries()
+{
+    for (auto fetched = m_fetchedLibraries.begin(); fetched != m_fetchedLibraries.end();) {
+        if (isListedLibrary(fetched.key(), fetched->version))
+            ++fetched;
+        else
+            fetched = m_fetchedLibraries.erase(fetched);
+    }
+    for (const StyleLibrary& library : qAsConst(m_libraries)) {
+        if (m_fetchedLibraries.contains(library.name) || m_fetchingLibraries.contains(library.name))
+            continue;
+        const QString name = library.name;
+        m_fetchingLibraries.insert(name);
+        answerLater(libraryLoading(name), [this, name](const Outcome& outcome) {
+            m_fetchingLibraries.remove(name);
+            if (outcome.done() && isListedLibrary(name, outcome.version))
+                m_fetchedLibraries.insert(name, outcome);
+        });
+    }
 }
 
 Outcome VTPgCatalogue::saveStyleLibrary(const QString& name, const QByteArray& content, const QByteArray& expected)

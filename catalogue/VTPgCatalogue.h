@@ -97,6 +97,8 @@ public:
     /// One style library's QGIS style XML and version, or why it cannot be
     /// had (none of that name, a server that does not answer).
     Outcome styleLibrary(const QString& name);
+    /// Whether styleLibrary(name) answers without asking the server.
+    bool styleLibraryAtHand(const QString& name) const;
     /// Saves a style library if it still holds expected (null: only when
     /// there is none of that name yet).
     Outcome saveStyleLibrary(const QString& name, const QByteArray& content, const QByteArray& expected);
@@ -134,6 +136,9 @@ private:
     Outcome awaitOutcome(Work work);
     void answerLater(Work work, std::function<void(const Outcome&)> then);
     static Work loading(const QString& name);
+    static Work libraryLoading(const QString& name);
+    bool isListedLibrary(const QString& name, const QByteArray& version) const;
+    void fetchStyleLibraries();
     void onAnswered(quint64 job, const QVariant& result);
     void onDeadline(quint64 job);
     void onNotified(const QString& payload);
@@ -173,6 +178,9 @@ private:
     QString m_whyReadOnly;
     bool m_librariesListed = false;
     QList<StyleLibrary> m_libraries;
+    // The libraries' documents as fetched beside the listing, by name.
+    QHash<QString, Outcome> m_fetchedLibraries;
+    QSet<QString> m_fetchingLibraries;
 
     // Notices heard and not yet read again, combined into one look.
     QTimer* m_burst;

@@ -192,8 +192,25 @@ private slots:
                                   "'%new_feature%'"),
                  QStringList{"1"});
 
+        // A team's style library is at hand before the host's palette asks
+        // for its symbols.
+        auto* database = qobject_cast<VTPgCatalogue*>(team);
+        const QByteArray style = "<!DOCTYPE qgis_style>\n<qgis_style version=\"2\"><symbols/></qgis_style>\n";
+        {
+            VTPgCatalogue maintainer("team", connection(), Schema);
+            QTRY_VERIFY(maintainer.listed());
+            QCOMPARE(maintainer.saveStyleLibrary("Topographic", style, QByteArray()).kind, VTResult::Done);
+        }
+        QTRY_VERIFY(database->styleLibraryAtHand("Topographic"));
+
         StoppedServer stopped;
         QVERIFY(stopped.count() > 1);
+        {
+            QElapsedTimer asked;
+            asked.start();
+            QCOMPARE(database->styleLibrary("Topographic").content, style);
+            QVERIFY(asked.elapsed() < StallBoundMs);
+        }
         {
             // The manager opens what this panel last wrote without asking
             // the stopped server.
