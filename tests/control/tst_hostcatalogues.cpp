@@ -45,11 +45,11 @@ const QString Schema = QStringLiteral("host catalogues");
 // of the test's, "own" for the host's own), "postgresql SCHEMA".
 struct Source
 {
-    QString spec;
+    QString shorthand;
     bool receives = false;
 };
 
-QString argumentOf(const QString& spec) { return spec.section(QLatin1Char(' '), 1); }
+QString argumentOf(const QString& shorthand) { return shorthand.section(QLatin1Char(' '), 1); }
 
 GXRefPtr<GXStyleDB> libraryNamed(const QString& name)
 {
@@ -241,11 +241,11 @@ private:
     {
         return name == QLatin1String("own") ? VTApplication::symbolicMappingTemplateFolder() : m_dir.filePath(name);
     }
-    QString labelOf(const QString& spec) const
+    QString labelOf(const QString& shorthand) const
     {
-        if (spec.startsWith(QLatin1String("postgresql ")))
-            return Connection + QStringLiteral(": ") + argumentOf(spec);
-        return QDir::toNativeSeparators(QDir::cleanPath(folderOf(argumentOf(spec))));
+        if (shorthand.startsWith(QLatin1String("postgresql ")))
+            return Connection + QStringLiteral(": ") + argumentOf(shorthand);
+        return QDir::toNativeSeparators(QDir::cleanPath(folderOf(argumentOf(shorthand))));
     }
     QStringList labelsNow() const
     {
@@ -271,12 +271,12 @@ private:
         settings->beginWriteArray(QStringLiteral("symbolicmapping/catalogues"));
         for (int index = 0; index < sources.size(); ++index) {
             settings->setArrayIndex(index);
-            const QString spec = sources.at(index).spec;
-            const bool database = spec.startsWith(QLatin1String("postgresql "));
+            const QString shorthand = sources.at(index).shorthand;
+            const bool database = shorthand.startsWith(QLatin1String("postgresql "));
             settings->setValue(QStringLiteral("kind"), database ? QStringLiteral("postgresql") : QStringLiteral("folder"));
-            settings->setValue(QStringLiteral("location"), database ? Connection : folderOf(argumentOf(spec)));
+            settings->setValue(QStringLiteral("location"), database ? Connection : folderOf(argumentOf(shorthand)));
             if (database)
-                settings->setValue(QStringLiteral("schema"), argumentOf(spec));
+                settings->setValue(QStringLiteral("schema"), argumentOf(shorthand));
             settings->setValue(QStringLiteral("newTemplates"), sources.at(index).receives);
         }
         settings->endArray();
