@@ -449,19 +449,17 @@ std::optional<QList<VTCatalogueLocation::Found>> VTPgCatalogue::scan()
 
 Outcome VTPgCatalogue::load(const QString& locator)
 {
-    return awaitOutcome(loading(entryName(locator)));
+    return awaitOutcome(loading(VTPgWorker::templatesTable(), entryName(locator)));
 }
 
-VTPgCatalogue::Work VTPgCatalogue::loading(const QString& name)
+VTPgCatalogue::Work VTPgCatalogue::loading(const QString& table, const QString& name)
 {
-    return [name](VTPgWorker& worker) {
-        return QVariant::fromValue(worker.load(VTPgWorker::templatesTable(), name));
-    };
+    return [table, name](VTPgWorker& worker) { return QVariant::fromValue(worker.load(table, name)); };
 }
 
 void VTPgCatalogue::loadLater(const QString& locator, Done done)
 {
-    answerLater(loading(entryName(locator)), [done = std::move(done)](const Outcome& outcome) { done(outcome); });
+    answerLater(loading(VTPgWorker::templatesTable(), entryName(locator)), std::move(done));
 }
 
 // The worker answers on its own thread; the caller hears on this one, when
@@ -576,20 +574,13 @@ Outcome VTPgCatalogue::styleLibrary(const QString& name)
     // listing spares that wait unless the library changed meanwhile.
     if (styleLibraryAtHand(name))
         return m_fetchedLibraries.value(name);
-    return awaitOutcome(libraryLoading(name));
+    return awaitOutcome(loading(VTPgWorker::librariesTable(), name));
 }
 
 bool VTPgCatalogue::styleLibraryAtHand(const QString& name) const
 {
     const auto fetched = m_fetchedLibraries.constFind(name);
     return fetched != m_fetchedLibraries.cend() && isListedLibrary(name, fetched->version);
-}
-
-VTPgCatalogue::Work VTPgCatalogue::libraryLoading(const QString& name)
-{
-    return [name](VTPgWorker& worker) {
-        return QVariant::fromValue(worker.load(VTPgWorker::librariesTable(), name));
-    };
 }
 
 bool VTPgCatalogue::isListedLibrary(const QString& name, const QByteArray& version) const
@@ -616,7 +607,7 @@ void VTPgCatalogue::fetchStyleLibraries()
             continue;
         const QString name = library.name;
         m_fetchingLibraries.insert(name);
-        answerLater(libraryLoading(name), [this, name](const Outcome& outcome) {
+        answerLater(loading(VTPgWorker::librariesTable(), name), [this, name](const Outcome& outcome) {
             m_fetchingLibraries.remove(name);
             if (outcome.done() && isListedLibrary(name, outcome.version))
                 m_fetchedLibraries.insert(name, outcome);

@@ -135,8 +135,7 @@ private:
     std::optional<QVariant> await(Work work);
     Outcome awaitOutcome(Work work);
     void answerLater(Work work, std::function<void(const Outcome&)> then);
-    static Work loading(const QString& name);
-    static Work libraryLoading(const QString& name);
+    static Work loading(const QString& table, const QString& name);
     bool isListedLibrary(const QString& name, const QByteArray& version) const;
     void fetchStyleLibraries();
     void onAnswered(quint64 job, const QVariant& result);

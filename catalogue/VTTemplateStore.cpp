@@ -601,7 +601,7 @@ VTResult VTTemplateStore::write(QStandardItemModel* model, const TemplateInfo& i
 
 void VTTemplateStore::create(QStandardItemModel* model, const TemplateInfo& info, const QString& locator, Done done)
 {
-    storeEntry(model, info, locator, QByteArray(), [done = std::move(done)](const VTResult& outcome) { done(outcome); });
+    storeEntry(model, info, locator, QByteArray(), std::move(done));
 }
 
 void VTTemplateStore::save(QStandardItemModel* model, const TemplateInfo& info, const QString& locator,
